@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "app/NorqEventLogger.h"
+#include "app/SettingsRanges.h"
 #include "platform/Event.h"
 
 namespace {
@@ -420,6 +421,13 @@ TEST(Settings, EverySavedMemberSurvivesASaveAndALoad)
         changed.gain[s] = s == 1 ? 4 : s;
         changed.cuffSize[s] = 3 + s;
         changed.alarmLimits[s][4].high = 30 + s;
+        for (int p = 0; p < kAlarmParameterCount; ++p) {
+            if (p == 4)
+                continue;
+            const IntBounds bounds = StoredLimitBounds(p);
+            changed.alarmLimits[s][p].high = bounds.last - 2 - s;
+            changed.alarmLimits[s][p].low = bounds.first + 4 + s;
+        }
     }
     changed.recordPath = first.folder / "chosen";
     int unchanged = 0;
