@@ -208,9 +208,13 @@ void CQuorinAppCore::LoadSettings()
             load(section.c_str(), kValueLow, to.low, factory.low);
             load(section.c_str(), kValueHighEnable, to.highEnable, factory.highEnable);
             load(section.c_str(), kValueLowEnable, to.lowEnable, factory.lowEnable);
-            // The apnea time goes to the gas module.
-            if (p == kParamApnea)
-                ReplaceOutside(to.high, StoredLimitBounds(p), LoadRelaxed(factory.high), section + "\\" + kValueHigh);
+            // A limit the dialog would refuse is never in force: the apnea
+            // time goes to the gas module, and a heart-rate High of 5000
+            // would silence its alarm. The apnea's Low is unused.
+            const IntBounds bounds = StoredLimitBounds(p);
+            ReplaceOutside(to.high, bounds, LoadRelaxed(factory.high), section + "\\" + kValueHigh);
+            if (p != kParamApnea)
+                ReplaceOutside(to.low, bounds, LoadRelaxed(factory.low), section + "\\" + kValueLow);
         }
     }
 
