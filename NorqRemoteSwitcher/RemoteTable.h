@@ -6,8 +6,8 @@
 #include <string>
 
 #include "NorqRemoteSwitcher/RegistryModule.h"
+#include "app/SettingsNames.h"
 
-inline constexpr int kMaxRemotes = 10;
 inline constexpr int kRemoteTypeCount = 5;
 
 // The switcher's own numbering, Moval first.

@@ -111,9 +111,12 @@ public:
     [[nodiscard]] bool SaveRecentList();
     [[nodiscard]] bool SaveClinicInfo();
     // A whole settings key to a file and back; root "HKCU" (any case) is the
-    // user's store, any other root the system's.
+    // user's store, any other root the system's. A file that fails the
+    // settings-file check changes nothing and `refusal` names its first bad
+    // entry; it stays empty when the file could not be read at all.
     [[nodiscard]] bool BackupSettings(const std::string& rootName, const std::string& subKey, const std::string& file);
-    [[nodiscard]] bool RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey);
+    [[nodiscard]] bool RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey,
+                                       std::string* refusal = nullptr);
 
     const std::string& MyDocumentsFolder() const { return m_myDocumentsFolder; }
     const std::string& EpisodeFolder() const { return m_episodeFolder; }

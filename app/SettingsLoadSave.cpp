@@ -5,8 +5,11 @@
 
 #include "app/NorqEventLogger.h"
 #include "app/QuorinAppCore.h"
+#include "app/SettingsFileCheck.h"
 #include "app/SettingsNames.h"
+#include "app/SettingsRanges.h"
 #include "link/LiveData.h"
+#include "platform/MemoryProfileStore.h"
 #include "platform/Privilege.h"
 #include "platform/SettingsFile.h"
 
@@ -22,28 +25,21 @@ std::string SpeciesSection(const char* prefix, int species)
     return std::string(prefix) + kSpeciesNames[species];
 }
 
-// Out of `first`..`last`, compared unsigned like every bound here.
-bool Outside(int32_t value, uint32_t first, uint32_t last)
+bool Outside(int32_t value, IntBounds bounds)
 {
-    const auto u = static_cast<uint32_t>(value);
-    return u < first || u > last;
+    return !bounds.Holds(value);
 }
 
-// The set-up values the remote is sent as they stand, limited as the
-// configuration dialog limits what is typed.
-constexpr int32_t kMaxInitialPressure = 300;  // mmHg
-constexpr int32_t kMinApneaSeconds = 20;
-constexpr int32_t kMaxApneaSeconds = 60;
-
-// A stored value outside `first`..`last` becomes `factory`. The start-up
-// save then overwrites what was stored, so the log keeps it.
-void ReplaceOutside(int32_t& value, int32_t first, int32_t last, int32_t factory, const std::string& where)
+// A stored value outside `bounds` becomes `factory`. The start-up save then
+// overwrites what was stored, so the log keeps it.
+void ReplaceOutside(int32_t& value, IntBounds bounds, int32_t factory, const std::string& where)
 {
     const int32_t stored = LoadRelaxed(value);
-    if (stored >= first && stored <= last)
+    if (bounds.Holds(stored))
         return;
     LogEvent("CQuorinApp::LoadSettings", "\"%s\" held %d, outside %d to %d; %d is used instead.", where.c_str(),
-             static_cast<int>(stored), static_cast<int>(first), static_cast<int>(last), static_cast<int>(factory));
+             static_cast<int>(stored), static_cast<int>(bounds.first), static_cast<int>(bounds.last),
+             static_cast<int>(factory));
     StoreRelaxed(value, factory);
 }
 
@@ -122,18 +118,18 @@ void CQuorinAppCore::LoadSettings()
     value(kValuePortNum, s.portNum, f.portNum);
     value(kValueEcgSweep, s.ecgSweep, f.ecgSweep);
     // Later a divisor as well: zero goes to the factory value too.
-    if (static_cast<uint32_t>(s.ecgSweep) > 8)
+    if (static_cast<uint32_t>(s.ecgSweep) > static_cast<uint32_t>(kEcgSweepBounds.last))
         StoreRelaxed(s.ecgSweep, 1);
     else if (s.ecgSweep == 0)
         StoreRelaxed(s.ecgSweep, f.ecgSweep);
     value(kValueCO2Sweep, s.co2Sweep, f.co2Sweep);
-    if (static_cast<uint32_t>(s.co2Sweep) > 4)
+    if (static_cast<uint32_t>(s.co2Sweep) > static_cast<uint32_t>(kCO2SweepBounds.last))
         StoreRelaxed(s.co2Sweep, 2);
     else if (s.co2Sweep == 0)
         StoreRelaxed(s.co2Sweep, f.co2Sweep);
     value(kValueCO2Scale, s.co2Scale, f.co2Scale);
     value(kValueSpecies, s.species, f.species);
-    if (static_cast<uint32_t>(s.species) > 3)
+    if (Outside(s.species, kSpeciesBounds))
         StoreRelaxed(s.species, 0);
     value(kValueHeartRatesAbove400, s.heartRatesAbove400, f.heartRatesAbove400);
     value(kValueNotch, s.notch, f.notch);
@@ -160,10 +156,10 @@ void CQuorinAppCore::LoadSettings()
     value(kValueO2Environment, s.o2Environment, f.o2Environment);
     // Agent codes index tables later on.
     value(kValuePrimaryAgent, s.primaryAgent, f.primaryAgent);
-    if (Outside(s.primaryAgent, 1, 5))
+    if (Outside(s.primaryAgent, kAgentBounds))
         StoreRelaxed(s.primaryAgent, f.primaryAgent);
     value(kValueSecondaryAgent, s.secondaryAgent, f.secondaryAgent);
-    if (Outside(s.secondaryAgent, 1, 5))
+    if (Outside(s.secondaryAgent, kAgentBounds))
         StoreRelaxed(s.secondaryAgent, f.secondaryAgent);
     value(kValueWinBluetooth, s.winBluetooth, f.winBluetooth);
     StoreRelaxed(s.winBluetooth, s.winBluetooth != 0 ? 1 : 0);
@@ -181,7 +177,7 @@ void CQuorinAppCore::LoadSettings()
     text(kSectionValues, kValueRecordPath, s.recordPath, f.recordPath);
     ChooseRecordFolder();
     value(kValueRecordMode, s.recordMode, f.recordMode);
-    if (static_cast<uint32_t>(s.recordMode) > 1)
+    if (Outside(s.recordMode, kRecordModeBounds))
         StoreRelaxed(s.recordMode, f.recordMode);
 
     for (int i = 0; i < kUnitCount; ++i)
@@ -190,16 +186,16 @@ void CQuorinAppCore::LoadSettings()
     for (int i = 0; i < kSpeciesCount; ++i) {
         const std::string section = SpeciesSection(kSectionBpPrefix, i);
         load(section.c_str(), kValueCuffSize, s.cuffSize[i], f.cuffSize[i]);
-        if (Outside(s.cuffSize[i], 0, 6))
+        if (Outside(s.cuffSize[i], kCuffSizeBounds))
             StoreRelaxed(s.cuffSize[i], f.cuffSize[i]);
     }
     // The interval indexes the table of measurement intervals.
     load(kSectionBpSettings, kValueInterval, s.bpInterval, f.bpInterval);
-    if (Outside(s.bpInterval, 0, 7))
+    if (Outside(s.bpInterval, kBpIntervalBounds))
         StoreRelaxed(s.bpInterval, f.bpInterval);
     load(kSectionBpSettings, kValueInitialPressure, s.initialPressure, f.initialPressure);
     // The cuff is inflated to it.
-    ReplaceOutside(s.initialPressure, 0, kMaxInitialPressure, LoadRelaxed(f.initialPressure),
+    ReplaceOutside(s.initialPressure, kInitialPressureBounds, LoadRelaxed(f.initialPressure),
                    std::string(kSectionBpSettings) + "\\" + kValueInitialPressure);
     value(kValueGasProbeUses, s.gasProbeUses, f.gasProbeUses);
 
@@ -212,10 +208,13 @@ void CQuorinAppCore::LoadSettings()
             load(section.c_str(), kValueLow, to.low, factory.low);
             load(section.c_str(), kValueHighEnable, to.highEnable, factory.highEnable);
             load(section.c_str(), kValueLowEnable, to.lowEnable, factory.lowEnable);
-            // The apnea time goes to the gas module.
-            if (p == kParamApnea)
-                ReplaceOutside(to.high, kMinApneaSeconds, kMaxApneaSeconds, LoadRelaxed(factory.high),
-                               section + "\\" + kValueHigh);
+            // A limit the dialog would refuse is never in force: the apnea
+            // time goes to the gas module, and a heart-rate High of 5000
+            // would silence its alarm. The apnea's Low is unused.
+            const IntBounds bounds = StoredLimitBounds(p);
+            ReplaceOutside(to.high, bounds, LoadRelaxed(factory.high), section + "\\" + kValueHigh);
+            if (p != kParamApnea)
+                ReplaceOutside(to.low, bounds, LoadRelaxed(factory.low), section + "\\" + kValueLow);
         }
     }
 
@@ -223,14 +222,14 @@ void CQuorinAppCore::LoadSettings()
         s.recent[i] = ReadString(kSectionValues, RecentName(i), f.recent[i]);
     // The pointer indexes the 25 recent entries.
     value(kValueRecentPointer, s.recentPointer, f.recentPointer);
-    if (Outside(s.recentPointer, 0, kRecentCount - 1))
+    if (Outside(s.recentPointer, kRecentPointerBounds))
         StoreRelaxed(s.recentPointer, f.recentPointer);
     value(kValueMaxEcgWaveforms, s.maxEcgWaveforms, f.maxEcgWaveforms);
     // The gain indexes the table of ECG gains.
     for (int i = 0; i < kSpeciesCount; ++i) {
         const std::string section = SpeciesSection(kSectionAlarmsPrefix, i);
         load(section.c_str(), kValueGain, s.gain[i], f.gain[i]);
-        if (Outside(s.gain[i], 0, 4))
+        if (Outside(s.gain[i], kGainBounds))
             StoreRelaxed(s.gain[i], f.gain[i]);
     }
 
@@ -249,10 +248,18 @@ void CQuorinAppCore::ChooseRecordFolder()
         m_recordFolder = m_episodeFolder;
 }
 
-bool CQuorinAppCore::SaveSettings()
+namespace {
+
+// Every value a save writes; Hospital and RecordPath only when set.
+bool WriteSettings(IProfileStore& store, const RemoteConfiguration& s)
 {
-    const RemoteConfiguration& s = m_storedConfig;
     bool ok = true;
+    auto WriteInt = [&store](const char* section, const std::string& name, int32_t value) {
+        return store.WriteProfileInt(section, name, value);
+    };
+    auto WriteString = [&store](const char* section, const std::string& name, const std::string& value) {
+        return store.WriteProfileString(section, name, value);
+    };
     auto value = [&](const char* name, const int32_t& field) { ok = WriteInt(kSectionValues, name, LoadRelaxed(field)) && ok; };
 
     if (!s.hospital.empty())
@@ -322,7 +329,17 @@ bool CQuorinAppCore::SaveSettings()
     value(kValueMaxEcgWaveforms, s.maxEcgWaveforms);
     for (int i = 0; i < kSpeciesCount; ++i)
         ok = WriteInt(SpeciesSection(kSectionAlarmsPrefix, i).c_str(), kValueGain, LoadRelaxed(s.gain[i])) && ok;
-    return m_store && m_store->Flush() && ok;
+    return ok;
+}
+
+} // namespace
+
+bool CQuorinAppCore::SaveSettings()
+{
+    if (!m_store)
+        return false;
+    const bool ok = WriteSettings(*m_store, m_storedConfig);
+    return m_store->Flush() && ok;
 }
 
 bool CQuorinAppCore::SaveRecentList()
@@ -369,17 +386,43 @@ bool CQuorinAppCore::BackupSettings(const std::string& rootName, const std::stri
     return result;
 }
 
-bool CQuorinAppCore::RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey)
+bool CQuorinAppCore::RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey,
+                                     std::string* refusal)
 {
+    auto refuse = [refusal](std::string why) {
+        if (refusal != nullptr)
+            *refusal = std::move(why);
+        return false;
+    };
+    if (refusal != nullptr)
+        refusal->clear();
+    if (m_settingsKeys == nullptr)
+        return false;
+    // The file is read and checked whole first: a bad file leaves the key
+    // untouched.
+    IProfileStore::Values values;
+    SettingsFileFault fault = SettingsFileFault::None;
+    if (!ReadSettingsFile(file, values, &fault)) {
+        if (fault == SettingsFileFault::TooLarge)
+            return refuse("the file is larger than " + std::to_string(kMaxSettingsFileBytes / 1024) +
+                          " KB; an export is far smaller");
+        return false;
+    }
+    // Every value a save always writes must be there: a file cut short
+    // would bring back factory values unseen.
+    RemoteConfiguration always = m_factoryConfig;
+    always.hospital.clear();
+    always.recordPath.clear();
+    CMemoryProfileStore saved;
+    (void)WriteSettings(saved, always);
+    if (std::string why = SettingsFileRefusal(values, saved.ReadAll()); !why.empty())
+        return refuse(std::move(why));
+
     (void)EnablePrivilege(true, "SeRestorePrivilege");
     (void)EnablePrivilege(true, "SeBackupPrivilege");
     bool result = false;
-    IProfileStore::Values values;
-    // The file is read whole first: a bad file leaves the key untouched.
-    if (m_settingsKeys != nullptr && ReadSettingsFile(file, values)) {
-        if (const auto key = m_settingsKeys->OpenKey(ScopeOfRoot(rootName), subKey, true))
-            result = key->ReplaceAll(values) && key->Flush();
-    }
+    if (const auto key = m_settingsKeys->OpenKey(ScopeOfRoot(rootName), subKey, true))
+        result = key->ReplaceAll(values) && key->Flush();
     (void)EnablePrivilege(false, "SeRestorePrivilege");
     (void)EnablePrivilege(false, "SeBackupPrivilege");
     return result;

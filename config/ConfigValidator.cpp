@@ -1,5 +1,6 @@
 #include "config/ConfigValidator.h"
 
+#include "app/SettingsRanges.h"
 #include "app/ValueHelpers.h"
 #include "link/LiveData.h"
 
@@ -11,7 +12,6 @@ constexpr char kComPortMessage[] =
     "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than 999\nResults not saved";
 constexpr char kInitialPressureMessage[] =
     "Check Initial Cuff Inflation Pressure entry.\nPressure must be between 0 and 300 mmHg\nResults not saved";
-constexpr int32_t kMaxPressure = 300;
 
 struct Writer {
     ConfigValidation& out;
@@ -21,10 +21,10 @@ struct Writer {
         out.refusals.push_back({std::string(subject) + kLimitMessageTail, kAlarmLimitErrorCaption});
     }
 
-    void IntPair(AlarmLimit& to, const char* subject, int32_t min, int32_t max, int32_t high, int32_t low,
-                 int32_t highEnable, int32_t lowEnable)
+    void IntPair(AlarmLimit& to, const char* subject, int parameter, int32_t high, int32_t low, int32_t highEnable,
+                 int32_t lowEnable)
     {
-        if (high < low || high > max || high < min || low > max || low < min)
+        if (high < low || !ShownLimitInRange(parameter, high) || !ShownLimitInRange(parameter, low))
             return Refuse(subject);
         StoreRelaxed(to.high, high);
         StoreRelaxed(to.low, low);
@@ -32,14 +32,12 @@ struct Writer {
         StoreRelaxed(to.lowEnable, lowEnable);
     }
 
-    // The bounds are doubles and the values floats: 70.0 F lies below
-    // 70.049 and is refused, O2 at exactly 10 is taken.
-    void FloatPair(AlarmLimit& to, const char* subject, double min, double max, float high, float low,
-                   int32_t highEnable, int32_t lowEnable)
+    void FloatPair(AlarmLimit& to, const char* subject, int parameter, float high, float low, int32_t highEnable,
+                   int32_t lowEnable)
     {
         const double h = high;
         const double l = low;
-        if (!(l <= h) || h > max || h < min || l > max || l < min)
+        if (!(l <= h) || !ShownLimitInRange(parameter, h) || !ShownLimitInRange(parameter, l))
             return Refuse(subject);
         StoreRelaxed(to.high, RoundToTenths(high));
         StoreRelaxed(to.low, RoundToTenths(low));
@@ -48,12 +46,12 @@ struct Writer {
     }
 
     void Gas(AlarmLimit (&limits)[kAlarmParameterCount], const GasLimitGroup& g, int gas, int s,
-             const char* inspired, const char* expired, double min, double max)
+             const char* inspired, const char* expired)
     {
-        FloatPair(limits[kGasParameters[gas].inspired], inspired, min, max, g.value[0][s], g.value[1][s],
-                  g.enable[0][s], g.enable[1][s]);
-        FloatPair(limits[kGasParameters[gas].expired], expired, min, max, g.value[2][s], g.value[3][s],
-                  g.enable[2][s], g.enable[3][s]);
+        const int in = kGasParameters[gas].inspired;
+        const int ex = kGasParameters[gas].expired;
+        FloatPair(limits[in], inspired, in, g.value[0][s], g.value[1][s], g.enable[0][s], g.enable[1][s]);
+        FloatPair(limits[ex], expired, ex, g.value[2][s], g.value[3][s], g.enable[2][s], g.enable[3][s]);
     }
 };
 
@@ -116,7 +114,7 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     WriteGeneralOptions(w, c);
 
     // A pressure the cuff cannot take is not sent to it.
-    if (w.initialPressure < 0 || w.initialPressure > kMaxPressure) {
+    if (!kInitialPressureBounds.Holds(w.initialPressure)) {
         out.refusals.push_back({kInitialPressureMessage, kBpSetupErrorCaption});
     } else {
         out.bpSetupChanged = out.bpSetupChanged || c.initialPressure != w.initialPressure;
@@ -145,30 +143,30 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     Writer write{out};
     for (int s = 0; s < kSpeciesCount; ++s) {
         AlarmLimit(&limits)[kAlarmParameterCount] = c.alarmLimits[s];
-        write.IntPair(limits[0], "Heart rate", 0, 800, w.hr[kHigh][s], w.hr[kLow][s], w.hrTempEnable[0][s],
+        write.IntPair(limits[0], "Heart rate", kParamHeartRate, w.hr[kHigh][s], w.hr[kLow][s], w.hrTempEnable[0][s],
                       w.hrTempEnable[1][s]);
         StoreRelaxed(c.gain[s], w.gain[s]);
-        write.FloatPair(limits[1], "Temperature", 70.049, 110.049, w.temp[kHigh][s], w.temp[kLow][s],
+        write.FloatPair(limits[1], "Temperature", kParamTemperature, w.temp[kHigh][s], w.temp[kLow][s],
                         w.hrTempEnable[2][s], w.hrTempEnable[3][s]);
-        write.IntPair(limits[3], "SpO2", 70, 100, w.spO2Resp[0][s], w.spO2Resp[1][s], w.spO2RespEnable[0][s],
+        write.IntPair(limits[3], "SpO2", kParamSpO2, w.spO2Resp[0][s], w.spO2Resp[1][s], w.spO2RespEnable[0][s],
                       w.spO2RespEnable[1][s]);
-        write.IntPair(limits[2], "Respiration rate", 0, 120, w.spO2Resp[2][s], w.spO2Resp[3][s],
+        write.IntPair(limits[2], "Respiration rate", kParamRespRate, w.spO2Resp[2][s], w.spO2Resp[3][s],
                       w.spO2RespEnable[2][s], w.spO2RespEnable[3][s]);
         StoreRelaxed(limits[4].high, w.apneaSeconds[s]);
         StoreRelaxed(limits[4].highEnable, w.apneaEnable[s]);
         const char* const pressures[3] = {"Systolic", "Diastolic", "MAP"};
         for (int i = 0; i < 3; ++i)
-            write.IntPair(limits[5 + i], pressures[i], 0, kMaxPressure, w.bp[2 * i][s], w.bp[2 * i + 1][s],
+            write.IntPair(limits[5 + i], pressures[i], kParamSystolic + i, w.bp[2 * i][s], w.bp[2 * i + 1][s],
                           w.bpEnable[2 * i][s], w.bpEnable[2 * i + 1][s]);
         StoreRelaxed(c.cuffSize[s], w.cuffSize[s]);
-        write.Gas(limits, w.co2, 0, s, "CO2 Inspired", "CO2 Expired", 0, 10.049);
-        write.Gas(limits, w.o2, 1, s, "O2 Inspired", "O2 Expired", 10, 100.049);
-        write.Gas(limits, w.n2o, 2, s, "N2O Inspired", "N2O Expired", 0, 100.049);
-        write.Gas(limits, w.halothane, 3, s, "Halothane Inspired", "Halothane Expired", 0, 5.049);
-        write.Gas(limits, w.enflurane, 4, s, "Enflurane Inspired", "Enflurane Expired", 0, 5.049);
-        write.Gas(limits, w.isoflurane, 5, s, "Isoflurane Inspired", "Isoflurane Expired", 0, 5.049);
-        write.Gas(limits, w.sevoflurane, 6, s, "Sevoflurane Inspired", "Sevoflurane Expired", 0, 8.049);
-        write.Gas(limits, w.desflurane, 7, s, "Desflurane Inspired", "Desflurane Expired", 0, 18.049);
+        write.Gas(limits, w.co2, 0, s, "CO2 Inspired", "CO2 Expired");
+        write.Gas(limits, w.o2, 1, s, "O2 Inspired", "O2 Expired");
+        write.Gas(limits, w.n2o, 2, s, "N2O Inspired", "N2O Expired");
+        write.Gas(limits, w.halothane, 3, s, "Halothane Inspired", "Halothane Expired");
+        write.Gas(limits, w.enflurane, 4, s, "Enflurane Inspired", "Enflurane Expired");
+        write.Gas(limits, w.isoflurane, 5, s, "Isoflurane Inspired", "Isoflurane Expired");
+        write.Gas(limits, w.sevoflurane, 6, s, "Sevoflurane Inspired", "Sevoflurane Expired");
+        write.Gas(limits, w.desflurane, 7, s, "Desflurane Inspired", "Desflurane Expired");
     }
 
     out.resetFeatureBits = !inputs.demo && inputs.deviceKind == kDeviceTarvikPlus;

@@ -196,16 +196,31 @@ bool ParseSettingsText(const std::string& text, IProfileStore::Values& values)
     return true;
 }
 
-bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values)
+bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values, SettingsFileFault* fault)
 {
+    auto fail = [fault](SettingsFileFault why) {
+        if (fault != nullptr)
+            *fault = why;
+        return false;
+    };
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
+        return fail(SettingsFileFault::Unreadable);
+    // One byte past the bound tells a file that is too large, whatever its
+    // size claims (a pipe has none).
+    std::string text(kMaxSettingsFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad())
-        return false;
-    return ParseSettingsText(text.str(), values);
+        return fail(SettingsFileFault::Unreadable);
+    const auto got = static_cast<std::size_t>(file.gcount());
+    if (got > kMaxSettingsFileBytes)
+        return fail(SettingsFileFault::TooLarge);
+    text.resize(got);
+    if (!ParseSettingsText(text, values))
+        return fail(SettingsFileFault::NotSettings);
+    if (fault != nullptr)
+        *fault = SettingsFileFault::None;
+    return true;
 }
 
 bool ImportSettingsFile(IProfileStore& store, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 // Settings files: a snapshot of a whole settings key as INI text, marked so
 // that an import never takes an unrelated file for settings.
+#include <cstddef>
 #include <string>
 
 #include "platform/ProfileStore.h"
@@ -18,9 +19,15 @@ bool SettingsText(const IProfileStore::Values& values, std::string& out);
 // is unmarked or malformed.
 bool ParseSettingsText(const std::string& text, IProfileStore::Values& values);
 
+// An export is about 20 KB; a file far larger is not read at all.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
+
+enum class SettingsFileFault { None, Unreadable, TooLarge, NotSettings };
+
 // Reads a settings file; false (and `values` untouched) when it is missing,
-// unreadable, unmarked or malformed.
-bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values);
+// unreadable, larger than kMaxSettingsFileBytes, unmarked or malformed.
+// `fault`, when given, says which.
+bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values, SettingsFileFault* fault = nullptr);
 
 // Replaces the whole key with the file's values; changes nothing on failure.
 bool ImportSettingsFile(IProfileStore& store, const std::string& path);

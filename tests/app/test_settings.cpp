@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "app/NorqEventLogger.h"
+#include "app/SettingsRanges.h"
 #include "platform/Event.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST(Settings, ValuesUsedLaterAsDivisorStepOrIndexGoToTheirFactoryValue)
     EXPECT_EQ(edge.app.m_config.cuffSize[2], 0);
 }
 
-TEST(Settings, SetUpValuesSentToTheRemoteOutsideTheDialogsRangeGoToTheirFactoryValueWithALogLine)
+TEST(Settings, SetUpValuesAndAlarmLimitsOutsideTheDialogsRangeGoToTheirFactoryValueWithALogLine)
 {
     TempFolder documents;
     const char* before = std::getenv("XDG_DOCUMENTS_DIR");
@@ -262,9 +263,19 @@ TEST(Settings, SetUpValuesSentToTheRemoteOutsideTheDialogsRangeGoToTheirFactoryV
     const Read pressure = [](const R& c) { return c.initialPressure; };
     const Read canineApnea = [](const R& c) { return c.alarmLimits[0][4].high; };
     const Read otherApnea = [](const R& c) { return c.alarmLimits[3][4].high; };
+    const Read hrHigh = [](const R& c) { return c.alarmLimits[0][0].high; };
+    const Read hrLow = [](const R& c) { return c.alarmLimits[0][0].low; };
+    const Read tempHigh = [](const R& c) { return c.alarmLimits[1][1].high; };
+    const Read tempLow = [](const R& c) { return c.alarmLimits[1][1].low; };
+    const Read o2Low = [](const R& c) { return c.alarmLimits[2][9].low; };
+    const Read spO2Low = [](const R& c) { return c.alarmLimits[3][3].low; };
     const char* B = "Defaults\\BP\\Settings";
     const char* canine = "Defaults\\Alarms\\Canine\\Apnea";
     const char* other = "Defaults\\Alarms\\Other\\Apnea";
+    const char* hr = "Defaults\\Alarms\\Canine\\HR";
+    const char* temp = "Defaults\\Alarms\\Feline\\Temperature";
+    const char* o2 = "Defaults\\Alarms\\Equine\\O2 Inspired";
+    const char* spO2 = "Defaults\\Alarms\\Other\\SpO2";
     const struct {
         const char* section;
         const char* name;
@@ -283,6 +294,18 @@ TEST(Settings, SetUpValuesSentToTheRemoteOutsideTheDialogsRangeGoToTheirFactoryV
         {canine, "High", "60", canineApnea, 60},
         {other, "High", "-5", otherApnea, 20},
         {other, "High", "45", otherApnea, 45},
+        // Alarm limits the configuration dialog would refuse.
+        {hr, "High", "5000", hrHigh, 140},
+        {hr, "High", "800", hrHigh, 800},
+        {hr, "Low", "-1", hrLow, 80},
+        {temp, "High", "-50", tempHigh, 1030},
+        {temp, "High", "1101", tempHigh, 1030},
+        {temp, "High", "1100", tempHigh, 1100},
+        {temp, "Low", "700", tempLow, 950},
+        {temp, "Low", "701", tempLow, 701},
+        {o2, "Low", "99", o2Low, 210},
+        {o2, "Low", "100", o2Low, 100},
+        {spO2, "Low", "69", spO2Low, 92},
     };
     for (const auto& c : cases) {
         AppOnMemoryStore t;
@@ -420,6 +443,13 @@ TEST(Settings, EverySavedMemberSurvivesASaveAndALoad)
         changed.gain[s] = s == 1 ? 4 : s;
         changed.cuffSize[s] = 3 + s;
         changed.alarmLimits[s][4].high = 30 + s;
+        for (int p = 0; p < kAlarmParameterCount; ++p) {
+            if (p == 4)
+                continue;
+            const IntBounds bounds = StoredLimitBounds(p);
+            changed.alarmLimits[s][p].high = bounds.last - 2 - s;
+            changed.alarmLimits[s][p].low = bounds.first + 4 + s;
+        }
     }
     changed.recordPath = first.folder / "chosen";
     int unchanged = 0;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/QuorinAppCore.h"
+#include "app/SettingsNames.h"
+#include "app/SettingsRanges.h"
 #include "config/ConfigValidator.h"
 #include "config/ConfigWorkingCopy.h"
 
@@ -137,4 +139,25 @@ TEST(ConfigValidator, FillingAndWritingBackUnchangedLeavesTheSettingsAsTheyWere)
     EXPECT_FALSE(result.bpSetupChanged || result.gasSetupChanged || result.resetFeatureBits);
     EXPECT_TRUE(ConfigValidator::Validate(FillWorkingCopy(before, true), before, {false, 2}).resetFeatureBits);
     EXPECT_FALSE(ConfigValidator::Validate(FillWorkingCopy(before, true), before, {true, 2}).resetFeatureBits);
+}
+
+// The stored bounds that loading and the settings-file import use, drawn
+// from the dialog's ranges through tenths and floats, agree at each edge
+// with what its OK takes.
+TEST(ConfigValidator, TheStoredLimitBoundsAreWhatTheDialogTakes)
+{
+    const RemoteConfiguration before = FactoryConfig();
+    for (int p = 0; p < kAlarmParameterCount; ++p) {
+        if (p == 4)
+            continue;  // the apnea time has its own edit
+        const IntBounds bounds = StoredLimitBounds(p);
+        for (const int32_t stored : {bounds.first - 1, bounds.first, bounds.last, bounds.last + 1}) {
+            RemoteConfiguration c = before;
+            c.portNum = 5;
+            c.alarmLimits[1][p].high = stored;
+            c.alarmLimits[1][p].low = stored;
+            const ConfigValidation result = ConfigValidator::Validate(FillWorkingCopy(c, false), before, {});
+            EXPECT_EQ(result.refusals.empty(), bounds.Holds(stored)) << kAlarmParameterNames[p] << " " << stored;
+        }
+    }
 }

@@ -99,12 +99,21 @@ void CQuorinView::OnImportSettings()
     if (!path)
         return;
     m_settingsFilePath = *path;
-    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey)) {
-        LogEvent(kImportTag, "The settings could not be imported from %s; they are unchanged.", path->c_str());
-        Prompter().MessageBox("The settings could not be read from the file\n" + *path +
-                                  "\n\nIt is missing, unreadable or not a Quorin settings file. The settings "
-                                  "were not changed.",
-                              "Import Settings Error", kMbOk | kMbIconWarning);
+    std::string refusal;
+    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey, &refusal)) {
+        if (refusal.empty()) {
+            LogEvent(kImportTag, "The settings could not be imported from %s; they are unchanged.", path->c_str());
+            Prompter().MessageBox("The settings could not be read from the file\n" + *path +
+                                      "\n\nIt is missing, unreadable or not a Quorin settings file. The settings "
+                                      "were not changed.",
+                                  "Import Settings Error", kMbOk | kMbIconWarning);
+        } else {
+            LogEvent(kImportTag, "The settings file %s was refused: %s; the settings are unchanged.", path->c_str(),
+                     refusal.c_str());
+            Prompter().MessageBox("The settings file\n" + *path + "\nwas refused:\n\n" + refusal +
+                                      ".\n\nThe settings were not changed.",
+                                  "Import Settings Error", kMbOk | kMbIconWarning);
+        }
         return;
     }
     m_app.LoadSettings();
