@@ -215,8 +215,9 @@ private:
         if (!m_log)
             return;
         const std::string what = "The journal of " + m_path + " held " + std::to_string(m_unusedRecords) +
-                                 " records that could not be used";
-        m_log(error == 0 ? what + "; it was kept as " + kept : what + "; it could not be kept aside: " + ErrorText(error));
+                                 (m_unusedRecords == 1 ? " record" : " records") + " that could not be used";
+        m_log(error == 0 ? what + "; it was kept as " + kept
+                         : what + "; it could not be kept aside: " + ErrorText(error));
     }
 
     std::optional<RecoveredEpisode> Leave(const std::string& why)
@@ -253,7 +254,8 @@ private:
             const QreEventRecord mark = JournalEndMark(ticks);
             // After every byte found, on a record's boundary: a journal that
             // is kept aside is kept as it was found.
-            const uint64_t end = (SizeOf(journalFd) + kQreEventRecordSize - 1) / kQreEventRecordSize * kQreEventRecordSize;
+            const uint64_t records = (SizeOf(journalFd) + kQreEventRecordSize - 1) / kQreEventRecordSize;
+            const uint64_t end = records * kQreEventRecordSize;
             if (!WriteAllAt(journalFd, end, mark.data(), mark.size(), error) || ::fdatasync(journalFd) != 0)
                 return Failed("its journal cannot be marked", error != 0 ? error : errno);
         }
