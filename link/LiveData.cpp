@@ -60,6 +60,14 @@ int32_t DeviceKindFromProductCode(uint32_t productCode)
     }
 }
 
+bool CEcgEvent::IsKnownCode(uint8_t code)
+{
+    if (code == kMarker || code == kVitals || code == kPrint || code == kApnea)
+        return true;
+    const uint8_t side = code & (kAlarmHigh | kAlarmLow);
+    return (side == kAlarmHigh || side == kAlarmLow) && (code & ~(kAlarmHigh | kAlarmLow)) < kParameterCount;
+}
+
 void CEcgEvent::Init(uint8_t eventCode, const LiveData& live, uint8_t cuff, int16_t limit, uint8_t unitSelector)
 {
     code = eventCode;

@@ -198,6 +198,10 @@ public:
     CEcgEvent& operator=(const CEcgEvent&) = default;
     virtual ~CEcgEvent() = default;
 
+    // A code some event is made with: a marker, vitals, a print, apnea, or
+    // a parameter's high or low limit.
+    static bool IsKnownCode(uint8_t code);
+
     void Init(uint8_t eventCode, const LiveData& live, uint8_t cuff, int16_t limit, uint8_t unitSelector);
     std::string GetDescription() const;
     // Every value back to zero (the frame's "no event").

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "link/ByteOrder.h"
+#include "link/LiveData.h"
 #include "platform/SafeFile.h"
 #include "platform/Windows1252.h"
 #include "recording/EpisodeNames.h"
@@ -78,26 +79,50 @@ bool Finished(const QreFileHeader& header, uint64_t size)
 }
 
 struct Journal {
-    std::vector<QreEventRecord> events;
-    bool marked = false;
-    uint32_t sampleTicks = 0;  // of the last end mark
+    std::vector<QreEventRecord> events;  // whole and valid, in their order
+    std::optional<uint32_t> endTicks;    // of a valid end mark
+    std::size_t unused = 0;              // whole records that did not count
 };
 
-Journal ReadJournal(int fd)
+bool ReservedBytesZero(const QreEventRecord& record)
 {
-    Journal journal;
+    const auto zero = [&](std::size_t from, std::size_t to) {
+        return std::all_of(record.begin() + std::ptrdiff_t(from), record.begin() + std::ptrdiff_t(to),
+                           [](uint8_t b) { return b == 0; });
+    };
+    return zero(1, 4) && zero(58, 66) && record[83] == 0;
+}
+
+// Only whole records that could have come from the recorder count: zeros
+// or garbage left by a power cut must never cut, empty or remove samples
+// that reached the disk. `samples` is how many whole sample records the
+// file holds, none for vital signs only. The end mark counts only as the
+// last record, and for waveforms only within the samples.
+Journal ReadJournal(int fd, std::optional<uint64_t> samples)
+{
+    std::vector<QreEventRecord> records;
     const uint64_t size = SizeOf(fd);
     QreEventRecord record;
     // A record cut short by the interruption never reached the disk whole.
     for (uint64_t at = 0; at + kQreEventRecordSize <= size; at += kQreEventRecordSize) {
         if (!ReadAllAt(fd, at, record.data(), record.size()))
             break;
-        if (record[0] == 0) {
-            journal.marked = true;
-            journal.sampleTicks = ReadLe32(record.data() + 4);
-        } else {
-            journal.events.push_back(record);
+        records.push_back(record);
+    }
+    Journal journal;
+    if (!records.empty()) {
+        const uint32_t ticks = ReadLe32(records.back().data() + 4);
+        if (records.back() == JournalEndMark(ticks) && ticks >= 1 && (!samples || ticks <= *samples)) {
+            journal.endTicks = ticks;
+            records.pop_back();
         }
+    }
+    const uint64_t positions = journal.endTicks ? *journal.endTicks : samples.value_or(UINT64_MAX);
+    for (const QreEventRecord& event : records) {
+        if (CEcgEvent::IsKnownCode(event[0]) && ReservedBytesZero(event) && ReadLe32(event.data() + 4) < positions)
+            journal.events.push_back(event);
+        else
+            ++journal.unused;
     }
     return journal;
 }
@@ -133,7 +158,12 @@ public:
             case Outcome::kFailed:
                 return std::nullopt;
             case Outcome::kEmpty:
-                // As the close deletes an episode that holds nothing.
+                // As the close deletes an episode that holds nothing; but a
+                // journal that could not be read whole proves nothing.
+                if (m_unusedRecords != 0) {
+                    KeepJournalAside();
+                    return Leave("its journal held nothing that could be used");
+                }
                 RemoveJournal();
                 if (::unlink(m_path.c_str()) == 0 && m_log)
                     m_log("Interrupted recording " + m_path + " held nothing and was removed");
@@ -142,7 +172,10 @@ public:
                 break;
             }
         }
-        RemoveJournal();
+        if (m_unusedRecords != 0)
+            KeepJournalAside();
+        else
+            RemoveJournal();
 
         RecoveredEpisode episode;
         episode.path = m_path;
@@ -170,6 +203,23 @@ private:
             m_log("The journal " + m_journalPath + " could not be removed: " + ErrorText(errno));
     }
 
+    // What could not be used stays beside the file for a technician, under
+    // a name the next start does not take for a journal.
+    void KeepJournalAside()
+    {
+        const std::string base = m_journalPath + ".damaged";
+        std::string kept = base;
+        int error = 0;
+        for (int n = 2; !RenameNoReplace(m_journalPath, kept, error) && error == EEXIST && n < 1000; ++n)
+            kept = NumberedPath(base, n);
+        if (!m_log)
+            return;
+        const std::string what = "The journal of " + m_path + " held " + std::to_string(m_unusedRecords) +
+                                 (m_unusedRecords == 1 ? " record" : " records") + " that could not be used";
+        m_log(error == 0 ? what + "; it was kept as " + kept
+                         : what + "; it could not be kept aside: " + ErrorText(error));
+    }
+
     std::optional<RecoveredEpisode> Leave(const std::string& why)
     {
         if (m_log)
@@ -184,24 +234,28 @@ private:
 
     Outcome Finish(int file, int journalFd, QreFileHeader& header, uint64_t size)
     {
-        const Journal journal = ReadJournal(journalFd);
         const bool waveforms = header[kQreRecordingKindOffset] != uint8_t(QreRecordingKind::VitalsOnly);
-        const uint64_t onDisk = (size - kQreHeaderSize) / kQreSampleRecordSize;
+        const uint64_t onDisk = std::min<uint64_t>((size - kQreHeaderSize) / kQreSampleRecordSize, UINT32_MAX);
+        const Journal journal = ReadJournal(journalFd, waveforms ? std::optional<uint64_t>(onDisk) : std::nullopt);
+        m_unusedRecords = journal.unused;
         uint32_t ticks = 0;
-        if (journal.marked)
-            ticks = journal.sampleTicks;
+        if (journal.endTicks)
+            ticks = *journal.endTicks;
         else if (waveforms)
-            ticks = uint32_t(std::min<uint64_t>(onDisk, UINT32_MAX));
-        else if (!journal.events.empty())
-            ticks = ReadLe32(journal.events.back().data() + 4) + 1;
+            ticks = uint32_t(onDisk);
+        for (const QreEventRecord& event : journal.events)
+            ticks = std::max(ticks, ReadLe32(event.data() + 4) + 1);
         const uint32_t samples = waveforms ? uint32_t(std::min<uint64_t>(ticks, onDisk)) : 0;
         if (samples == 0 && journal.events.empty())
             return Outcome::kEmpty;
 
         int error = 0;
-        if (!journal.marked) {
+        if (!journal.endTicks) {
             const QreEventRecord mark = JournalEndMark(ticks);
-            const uint64_t end = SizeOf(journalFd) / kQreEventRecordSize * kQreEventRecordSize;
+            // After every byte found, on a record's boundary: a journal that
+            // is kept aside is kept as it was found.
+            const uint64_t records = (SizeOf(journalFd) + kQreEventRecordSize - 1) / kQreEventRecordSize;
+            const uint64_t end = records * kQreEventRecordSize;
             if (!WriteAllAt(journalFd, end, mark.data(), mark.size(), error) || ::fdatasync(journalFd) != 0)
                 return Failed("its journal cannot be marked", error != 0 ? error : errno);
         }
@@ -234,6 +288,7 @@ private:
 
     std::string m_journalPath;
     std::string m_path;
+    std::size_t m_unusedRecords = 0;
     const std::function<void(const std::string&)>& m_log;
 };
 

@@ -26,7 +26,9 @@ QreEventRecord JournalEndMark(uint32_t sampleTicks);
 
 // Finishes every interrupted episode of `folder`: each file whose journal
 // is still beside it and not held by a running recorder. A finished file
-// is left as it is (only a journal left over is removed). `log` gets a
-// line naming each file recovered or left alone. Oldest first.
+// is left as it is (only a journal left over is removed). A journal with
+// records that could not be used is kept beside the file as
+// "<journal>.damaged", and no sample on the disk is given up on its word.
+// `log` gets a line naming each file recovered or left alone. Oldest first.
 std::vector<RecoveredEpisode> RecoverInterruptedEpisodes(const std::string& folder,
                                                          const std::function<void(const std::string&)>& log);

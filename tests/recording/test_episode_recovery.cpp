@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,5 +258,89 @@ TEST(EpisodeRecovery, EachStateAFileAndItsJournalCanBeLeftIn)
             kinds = uint16_t(kinds | c.journal[i][8] | c.journal[i][9] << 8);
         }
         EXPECT_EQ(qre.eventKinds, kinds);
+    }
+}
+
+TEST(EpisodeRecovery, ADamagedJournalNeverCostsASampleOnTheDisk)
+{
+    using Record = std::array<uint8_t, 84>;
+    constexpr uint32_t kSamples = 40;
+    Record unknownCode = JournalRecord(0x7F, 3, 1);
+    Record timed = JournalRecord('"', 5, 1);
+    timed[60] = 1;
+    std::vector<uint8_t> noise(1000);
+    std::mt19937 generator(36);
+    for (uint8_t& byte : noise)
+        byte = uint8_t(generator());
+    const struct {
+        const char* what;
+        uint8_t kind;
+        std::size_t eventsInFile;  // a close cut short wrote these after the samples
+        std::vector<Record> records;
+        std::vector<uint8_t> tail;
+        std::vector<std::size_t> events;  // the records the file must end with
+        bool damaged;
+    } cases[] = {
+        {"zeros", 1, 0, {Record{}, Record{}}, {}, {}, true},
+        {"a mark followed by zeros", 1, 0, {JournalRecord('"', 3, 1), JournalEndMark(10), Record{}}, {}, {0}, true},
+        {"a mark beyond the samples", 1, 0, {JournalRecord('#', 3, 8), JournalEndMark(99999999)}, {}, {0}, true},
+        {"random bytes", 1, 0, {}, noise, {}, true},
+        {"a mark not last", 1, 0, {JournalEndMark(10), JournalRecord('"', 3, 1)}, {}, {1}, true},
+        {"events the recorder never writes", 1, 0,
+         {unknownCode, JournalRecord('"', kSamples, 1), timed, JournalRecord(0x80 | 1, 6, 2)}, {}, {3}, true},
+        {"zeros, vital signs only", 0, 0, {Record{}, Record{}}, {}, {}, true},
+        {"whole and valid", 1, 1, {JournalRecord('"', 3, 1), JournalRecord(0x40, 8, 1), JournalEndMark(kSamples)},
+         {}, {0, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder / "Rex_20240131_140509.qre";
+        QreImage image;
+        image.Text(0, 4, "QRE");
+        image.U32(4, 3);
+        image.U8(5035, c.kind);
+        const uint32_t samples = c.kind != 0 ? kSamples : 0;
+        for (uint32_t i = 0; i < samples; ++i)
+            image.AppendSample(uint16_t(i), 1);
+        for (std::size_t i = 0; i < c.eventsInFile; ++i)
+            image.AppendEvent(c.records[i]);
+        WriteBytes(path, image.bytes);
+        std::vector<uint8_t> journal;
+        for (const Record& record : c.records)
+            journal.insert(journal.end(), record.begin(), record.end());
+        journal.insert(journal.end(), c.tail.begin(), c.tail.end());
+        WriteBytes(JournalPathOf(path), journal);
+
+        const auto lines = Recover(folder.Path());
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_FALSE(std::filesystem::exists(JournalPathOf(path)));
+        const std::string kept = JournalPathOf(path) + ".damaged";
+        ASSERT_EQ(std::filesystem::exists(kept), c.damaged);
+        if (c.damaged) {
+            const std::vector<uint8_t> keptBytes = ReadWholeFile(kept);
+            EXPECT_TRUE(keptBytes.size() >= journal.size() &&
+                        std::equal(journal.begin(), journal.end(), keptBytes.begin()))
+                << "kept as it was found";
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.find(kept) != std::string::npos; }));
+        }
+
+        const std::vector<uint8_t> after = ReadWholeFile(path);
+        const QreContents qre = ReadQre(after);
+        EXPECT_TRUE(qre.sizesAgree);
+        if (samples == 0 && c.events.empty()) {
+            EXPECT_EQ(after, image.bytes) << "nothing to finish, nothing changed";
+            continue;
+        }
+        ASSERT_EQ(qre.sampleCount, samples);
+        EXPECT_EQ(qre.sampleTicks, samples);
+        for (uint32_t i = 0; i < samples; ++i)
+            ASSERT_EQ(qre.samples[i].first, int16_t(i)) << i;
+        ASSERT_EQ(qre.events.size(), c.events.size());
+        for (std::size_t k = 0; k < c.events.size(); ++k)
+            EXPECT_EQ(qre.events[k], c.records[c.events[k]]) << k;
+        EXPECT_TRUE(Recover(folder.Path()).empty()) << "the kept journal is not taken up again";
+        EXPECT_EQ(ReadWholeFile(path), after);
     }
 }
