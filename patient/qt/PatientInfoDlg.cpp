@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -211,11 +212,20 @@ void CPatientInfoDlg::Connect()
     connect(m_units, &QComboBox::activated, this, on([this](int index) { m_form.OnUnitSelected(index); }));
     connect(m_birthDateMode, &QRadioButton::clicked, this, on([this](bool) { m_form.OnBirthDateMode(); }));
     connect(m_ageMode, &QRadioButton::clicked, this, on([this](bool) { m_form.OnAgeMode(); }));
-    connect(m_date, &CDateTimeEditCtrl::DateTimeChange, this, on([this](DateStatus, const QDate&) {
-                QDate date;
-                const bool valid = m_date->IsValidText() && m_date->GetTime(date) == DateStatus::kValid;
-                m_form.OnDateChanged(valid ? std::optional<COleDate>(ToOleDate(date)) : std::nullopt);
+    connect(m_date, &CDateTimeEditCtrl::DateTimeChange, this, on([this](DateStatus status, const QDate& date) {
+                const bool read = status == DateStatus::kValid && date.isValid();
+                m_form.OnDateChanged(Text(m_date->GetWindowText()),
+                                     read ? std::optional<COleDate>(ToOleDate(date)) : std::nullopt);
             }));
+    // Said after the focus has moved, so that the box does not come in the
+    // middle of the click that moved it.
+    connect(m_date, &CDateTimeEditCtrl::KillFocus, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                Warn(m_form.OnDateLeft());
+            ShowForm();
+        });
+    });
     connect(m_years, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnYearsChanged(Text(text)); }));
     connect(m_months, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnMonthsChanged(Text(text)); }));
     connect(m_weight, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnWeightChanged(Text(text)); }));
@@ -235,11 +245,15 @@ bool CPatientInfoDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CPatientInfoDlg::OnNameEdited(NameField field, const QString& text)
+void CPatientInfoDlg::Warn(const std::optional<WarningText>& warning)
 {
-    const std::optional<WarningText> warning = m_form.OnNameChanged(field, Text(text));
     if (warning)
         m_prompter.MessageBox(warning->text, warning->caption, kMbOk | kMbIconWarning);
+}
+
+void CPatientInfoDlg::OnNameEdited(NameField field, const QString& text)
+{
+    Warn(m_form.OnNameChanged(field, Text(text)));
     ShowForm();
 }
 
@@ -266,7 +280,12 @@ void CPatientInfoDlg::showEvent(QShowEvent* event)
 
 void CPatientInfoDlg::accept()
 {
-    m_form.OnOk();
+    const std::optional<WarningText> refused = m_form.OnOk();
+    if (refused) {
+        Warn(refused);
+        m_date->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 

@@ -23,7 +23,7 @@ class CPatientInfoDlg : public QDialog {
     Q_OBJECT
 public:
     struct Setup {
-        IPrompter* prompter = nullptr;              // the name warnings
+        IPrompter* prompter = nullptr;              // the name and birth-date warnings
         const RemoteConfiguration* config = nullptr;
         std::function<COleDate()> now;              // empty: the local time
         std::filesystem::path speciesFolder;        // empty: the working directory
@@ -53,6 +53,7 @@ private:
     void Connect();
     void ShowForm();
     void OnNameEdited(NameField field, const QString& text);
+    void Warn(const std::optional<WarningText>& warning);
 
     std::unique_ptr<IPrompter> m_ownPrompter;
     IPrompter& m_prompter;
