@@ -1,6 +1,7 @@
 #include "patient/qt/PatientInfoDlg.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QDialogButtonBox>
@@ -181,7 +182,8 @@ void CPatientInfoDlg::BuildControls(const QLocale& locale)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_cancel->setObjectName(QStringLiteral("IDCANCEL"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CPatientInfoDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPatientInfoDlg::reject);
 
@@ -218,10 +220,10 @@ void CPatientInfoDlg::Connect()
                                      read ? std::optional<COleDate>(ToOleDate(date)) : std::nullopt);
             }));
     // Said after the focus has moved, so that the box does not come in the
-    // middle of the click that moved it.
+    // middle of the click that moved it; not for Cancel, which keeps nothing.
     connect(m_date, &CDateTimeEditCtrl::KillFocus, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (isVisible())
+            if (isVisible() && QApplication::focusWidget() != m_cancel)
                 Warn(m_form.OnDateLeft());
             ShowForm();
         });

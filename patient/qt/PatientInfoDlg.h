@@ -18,6 +18,7 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QLabel;
+class QPushButton;
 
 class CPatientInfoDlg : public QDialog {
     Q_OBJECT
@@ -77,4 +78,5 @@ private:
     QLineEdit* m_months = nullptr;
     QLineEdit* m_weight = nullptr;
     QComboBox* m_units = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
