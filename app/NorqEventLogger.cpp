@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -107,6 +108,67 @@ TimePoint FromStatx(const struct statx_timestamp& stamp)
         return TimePoint::min();
     return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
         Seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+}
+
+// The length of the well-formed UTF-8 sequence at `at`, 0 when there is none.
+size_t Utf8Length(std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned lead = byte(at);
+    const auto follows = [&](size_t count, unsigned low, unsigned high) {
+        const unsigned second = byte(at + 1);
+        if (second < low || second > high)
+            return false;
+        for (size_t i = 2; i <= count; ++i)
+            if ((byte(at + i) & 0xC0u) != 0x80u)
+                return false;
+        return true;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(2, low, high) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(3, low, high) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Each entry is one line of text whoever wrote it (the remote's own text
+// among them): control characters and bytes that are not UTF-8 are shown
+// as escapes, so no entry can end early, forge a line or make the file
+// binary to the tools that read it.
+void AppendEscaped(std::string& line, std::string_view text)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    const auto escape = [&](unsigned char c) {
+        line += "\\x";
+        line += hex[c >> 4];
+        line += hex[c & 0x0F];
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8Length(text, i);
+        if (c == '\r' || c == '\n' || c == '\t') {
+            line += '\\';
+            line += c == '\r' ? 'r' : c == '\n' ? 'n' : 't';
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            escape(c);  // the C1 controls, U+0080 to U+009F
+            escape(static_cast<unsigned char>(text[i + 1]));
+        } else {
+            line.append(text, i, length);
+        }
+        i += length == 0 ? 1 : length;
+    }
 }
 
 } // namespace
@@ -359,9 +421,17 @@ std::string CNorqEventLogger::FormatLine(const char* tag, const std::string& tex
         line += tag;
         line += ' ';
     }
-    line += text;
-    if (!EndsWithNewline(line))
-        line += "\r\n";
+    // A text's own line end stays its end; any other is shown escaped.
+    std::string_view body = text;
+    std::string_view end = "\r\n";
+    if (body.ends_with("\r\n"))
+        body.remove_suffix(2);
+    else if (body.ends_with('\n')) {
+        body.remove_suffix(1);
+        end = "\n";
+    }
+    AppendEscaped(line, body);
+    line += end;
     return line;
 }
 

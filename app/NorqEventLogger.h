@@ -35,6 +35,9 @@ public:
     CNorqEventLogger(const CNorqEventLogger&) = delete;
     CNorqEventLogger& operator=(const CNorqEventLogger&) = delete;
 
+    // One line whatever the text holds: its own final line end is kept,
+    // other line breaks, control characters and bytes that are not UTF-8
+    // are written as escapes ("\r", "\n", "\t", "\xFF").
     void Log(const char* tag, const std::string& text);
     void LogFormat(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void QueueLine(const std::string& text);
@@ -62,5 +65,5 @@ private:
 // waits for them rather than freeing the logger under them. Threads log
 // through these, never through a pointer kept from GetInstance.
 void LogEvent(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The text as it stands: the link's log lines (see LinkLog).
+// The text as it stands, never as a format: the link's log lines (see LinkLog).
 void LogEventText(const char* tag, const std::string& text);

@@ -76,18 +76,6 @@ TextState JudgeDecimal(std::string_view text)
     return whole.empty() && decimals.empty() ? TextState::kIntermediate : TextState::kAcceptable;
 }
 
-TextState JudgeApnea(std::string_view text)
-{
-    if (text.empty())
-        return TextState::kIntermediate;
-    if (text[0] < '2' || text[0] > '6' || text.size() > 2 || JudgeWhole(text) != TextState::kAcceptable)
-        return TextState::kInvalid;
-    if (text.size() == 1)
-        return TextState::kIntermediate;
-    const int32_t seconds = ReadWhole(text);
-    return seconds >= 20 && seconds <= 60 ? TextState::kAcceptable : TextState::kInvalid;
-}
-
 double CelsiusFromFahrenheit(double fahrenheit)
 {
     return (fahrenheit - 32) * 0.5555555555555556;
@@ -127,16 +115,6 @@ FilterResult FilterCO2(std::string_view text, bool mmHg, float storedPercent)
     if (text == OneDecimal(storedPercent) || text == OneDecimal(static_cast<float>(storedPercent * kMmHgPerPercent)))
         return {};
     return DecimalFilter(text, mmHg ? +[](double v) { return v * kCO2PercentPerMmHg; } : +[](double v) { return v; });
-}
-
-FilterResult FilterApnea(std::string_view text)
-{
-    switch (JudgeApnea(text)) {
-    case TextState::kInvalid: return {FilterAction::kRefuse, 0};
-    case TextState::kIntermediate: return {};
-    case TextState::kAcceptable: break;
-    }
-    return {FilterAction::kStore, double(ReadWhole(text))};
 }
 
 std::string GasText(float percent, bool mmHg)

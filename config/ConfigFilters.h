@@ -22,8 +22,6 @@ TextState JudgeWhole(std::string_view text);
 // Temperatures and gases: digits with at most one point and one decimal,
 // as the pages show them.
 TextState JudgeDecimal(std::string_view text);
-// Apnea seconds, 20 to 60; a first digit 2 to 6 is unfinished.
-TextState JudgeApnea(std::string_view text);
 
 enum class FilterAction { kNothing, kStore, kRefuse };
 
@@ -43,15 +41,13 @@ double FahrenheitFromCelsius(double celsius);
 
 // A gas value (O2, N2O, the agents): `mmHg` when the page's unit is 0.
 FilterResult FilterGas(std::string_view text, bool mmHg);
-// Heart rate, SpO2, respiration rate, pressures.
+// Heart rate, SpO2, respiration rate, pressures, apnea seconds.
 FilterResult FilterInteger(std::string_view text);
 // A temperature; `celsius` when the unit is 0. The stored value's own
 // display (in either unit) is not stored again.
 FilterResult FilterTemperature(std::string_view text, bool celsius, float storedFahrenheit);
 // A CO2 value; `mmHg` when the unit is 0, with the same echo test.
 FilterResult FilterCO2(std::string_view text, bool mmHg, float storedPercent);
-// Apnea seconds, 20 to 60.
-FilterResult FilterApnea(std::string_view text);
 
 // What an edit shows for a stored value.
 std::string GasText(float percent, bool mmHg);

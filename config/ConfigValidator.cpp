@@ -12,6 +12,8 @@ constexpr char kComPortMessage[] =
     "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than 999\nResults not saved";
 constexpr char kInitialPressureMessage[] =
     "Check Initial Cuff Inflation Pressure entry.\nPressure must be between 0 and 300 mmHg\nResults not saved";
+constexpr char kApneaMessage[] =
+    "Check Apnea Time entry.\nApnea Time must be between 20 and 60 seconds\nResults not saved";
 
 struct Writer {
     ConfigValidation& out;
@@ -30,6 +32,18 @@ struct Writer {
         StoreRelaxed(to.low, low);
         StoreRelaxed(to.highEnable, highEnable);
         StoreRelaxed(to.lowEnable, lowEnable);
+    }
+
+    // The remote is sent the apnea time as it stands.
+    void Apnea(AlarmLimit& to, int32_t seconds, int32_t enable)
+    {
+        if (!ShownLimitInRange(kParamApnea, seconds)) {
+            out.refusals.push_back({kApneaMessage, kAlarmLimitErrorCaption});
+            return;
+        }
+        out.gasSetupChanged = out.gasSetupChanged || LoadRelaxed(to.high) != seconds;
+        StoreRelaxed(to.high, seconds);
+        StoreRelaxed(to.highEnable, enable);
     }
 
     void FloatPair(AlarmLimit& to, const char* subject, int parameter, float high, float low, int32_t highEnable,
@@ -124,7 +138,6 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     StoreRelaxed(c.bpInterval, w.bpInterval);
     for (int s = 0; s < kSpeciesCount; ++s) {
         out.bpSetupChanged = out.bpSetupChanged || c.cuffSize[s] != w.cuffSize[s];
-        out.gasSetupChanged = out.gasSetupChanged || c.alarmLimits[s][4].high != w.apneaSeconds[s];
     }
     out.gasSetupChanged = out.gasSetupChanged || current.o2Environment != w.o2Environment;
 
@@ -152,8 +165,7 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
                       w.spO2RespEnable[1][s]);
         write.IntPair(limits[2], "Respiration rate", kParamRespRate, w.spO2Resp[2][s], w.spO2Resp[3][s],
                       w.spO2RespEnable[2][s], w.spO2RespEnable[3][s]);
-        StoreRelaxed(limits[4].high, w.apneaSeconds[s]);
-        StoreRelaxed(limits[4].highEnable, w.apneaEnable[s]);
+        write.Apnea(limits[4], w.apneaSeconds[s], w.apneaEnable[s]);
         const char* const pressures[3] = {"Systolic", "Diastolic", "MAP"};
         for (int i = 0; i < 3; ++i)
             write.IntPair(limits[5 + i], pressures[i], kParamSystolic + i, w.bp[2 * i][s], w.bp[2 * i + 1][s],

@@ -75,6 +75,33 @@ COleDate ParseBirthDateText(std::string_view text)
     return COleDate::FromDate(*year, *month, *day);
 }
 
+namespace {
+
+// Midnight of the date's day; invalid stays invalid.
+COleDate DayOf(const COleDate& date)
+{
+    const std::optional<OleDateFields> f = date.Fields();
+    return f ? COleDate::FromDate(f->year, f->month, f->day) : COleDate();
+}
+
+}  // namespace
+
+TypedBirthDate ReadTypedBirthDate(std::string_view text, const std::optional<COleDate>& fieldReading,
+                                  const COleDate& now)
+{
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return {};
+    COleDate day = DayOf(fieldReading ? *fieldReading : COleDate());
+    if (!day.IsValid())
+        day = ParseBirthDateText(text);
+    const COleDate first = DayOf(now.AddDays(-kBirthDateRangeDays));
+    const COleDate last = DayOf(now);
+    if (!day.IsValid() || !first.IsValid() || !last.IsValid() || day.Value() < first.Value()
+        || day.Value() > last.Value())
+        return {true, COleDate()};
+    return {false, day};
+}
+
 std::string DateStamp(const COleDate& now)
 {
     return now.Format("%Y%m%d");

@@ -40,5 +40,17 @@ std::string FormatBirthDateText(const COleDate& birthDate);
 // does not exist.
 COleDate ParseBirthDateText(std::string_view text);
 
+// A birth date typed into the date field. `fieldReading` is the date the
+// field reads in `text` (none when it reads none); failing that, the
+// printed form "%m/%d/%Y" is read. Refused: a text that is neither, or a
+// day outside kBirthDateRangeDays before now up to now. An empty text is
+// no date, and not refused.
+struct TypedBirthDate {
+    bool refused = false;
+    COleDate date;  // midnight of the day; invalid when empty or refused
+};
+TypedBirthDate ReadTypedBirthDate(std::string_view text, const std::optional<COleDate>& fieldReading,
+                                  const COleDate& now);
+
 // Today as "%Y%m%d": the patient ID when no name is given.
 std::string DateStamp(const COleDate& now);

@@ -168,6 +168,7 @@ void CPatientForm::SetDate(const COleDate& date)
 {
     m_controls.date = date;
     ++m_controls.dateRevision;
+    m_dateRefused = false;
 }
 
 void CPatientForm::OnRecentSelected(int index)
@@ -272,17 +273,31 @@ void CPatientForm::OnAgeMode()
     m_recentApplied = false;
 }
 
-void CPatientForm::OnDateChanged(std::optional<COleDate> date)
+void CPatientForm::OnDateChanged(const std::string& text, std::optional<COleDate> reading)
 {
     members.birthDateTouched = true;
-    // The last valid date stays, with its text, until the field reads as
-    // another: OK never takes a half-typed date.
-    if (!date || !date->IsValid())
-        return;
-    members.birthDate = *date;
-    m_controls.date = *date;
+    const TypedBirthDate typed = ReadTypedBirthDate(text, reading, m_now());
+    m_dateRefused = typed.refused;
+    m_dateRefusalShown = false;
+    members.birthDate = typed.date;
+    members.birthDateText = FormatBirthDateText(typed.date);
+    m_controls.date = typed.date;
     ShowAge();
-    members.birthDateText = FormatBirthDateText(members.birthDate);
+}
+
+std::optional<WarningText> CPatientForm::OnDateLeft()
+{
+    if (m_dateRefused) {
+        if (m_dateRefusalShown)
+            return std::nullopt;
+        m_dateRefusalShown = true;
+        return InvalidBirthDateWarning();
+    }
+    // A date typed in another form, or with two year digits, is written
+    // back as the field writes it: the field shows the date stored.
+    if (members.birthDate.IsValid() && !m_controls.ageMode)
+        SetDate(members.birthDate);
+    return std::nullopt;
 }
 
 void CPatientForm::OnYearsChanged(const std::string& text)
@@ -372,8 +387,13 @@ void CPatientForm::ReadControls()
         members.weightUnit = kWeightUnits[static_cast<std::size_t>(c.unitSel)];
 }
 
-void CPatientForm::OnOk()
+std::optional<WarningText> CPatientForm::OnOk()
 {
+    if (m_dateRefused) {
+        m_dateRefusalShown = true;
+        return InvalidBirthDateWarning();
+    }
     ReadControls();
     members.weight = NormaliseWeight(members.weight);
+    return std::nullopt;
 }

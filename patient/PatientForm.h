@@ -88,17 +88,23 @@ public:
     void OnUnitSelected(int index);
     void OnBirthDateMode();
     void OnAgeMode();
-    // The date control changed: `date` is its date when its text reads as
-    // one, else none (an empty or unfinished text leaves the last date).
-    void OnDateChanged(std::optional<COleDate> date);
+    // The date field's text changed: `reading` is the date the field reads
+    // in it, if any. The members hold the date the text names, or none: a
+    // half-typed text is never taken for an earlier reading of it.
+    void OnDateChanged(const std::string& text, std::optional<COleDate> reading);
+    // The date field was left: a text that names no date in range answers
+    // the warning box, once for each text.
+    std::optional<WarningText> OnDateLeft();
     void OnYearsChanged(const std::string& text);
     void OnMonthsChanged(const std::string& text);
     void OnWeightChanged(const std::string& text);
     // A refused name answers the warning box to show; the edit has its last
     // accepted text back by then.
     std::optional<WarningText> OnNameChanged(NameField field, const std::string& text);
-    // OK: the controls into the members, the weight normalised.
-    void OnOk();
+    // OK: the controls into the members, the weight normalised. Refused,
+    // with the warning box to show, while the date field holds a text that
+    // names no date in range; the dialog then stays open.
+    std::optional<WarningText> OnOk();
 
     const PatientControls& Controls() const { return m_controls; }
     const std::string& InitialRecord() const { return m_initialRecord; }
@@ -130,4 +136,8 @@ private:
     bool m_initialised = false;
     bool m_recentApplied = false;
     bool m_stoppedEarly = false;
+    // The date field holds a typed text that names no date in range; and
+    // whether leaving the field has said so for this text.
+    bool m_dateRefused = false;
+    bool m_dateRefusalShown = false;
 };

@@ -72,6 +72,13 @@ WarningText InvalidNameWarning(NameField field)
             "Invalid Patient Name"};
 }
 
+WarningText InvalidBirthDateWarning()
+{
+    return {"Please enter the birth date as a whole date, as the calendar writes it or as month/day/year "
+            "(12/31/2019), no later than today and no more than 200 years ago.",
+            "Invalid Birth Date"};
+}
+
 WeightCheck CheckWeight(std::string_view typed, std::string_view lastExchanged)
 {
     WeightCheck check;

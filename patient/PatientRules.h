@@ -30,6 +30,8 @@ struct WarningText {
 };
 // The warning box for a refused name.
 WarningText InvalidNameWarning(NameField field);
+// The warning box for a birth date that is not a whole date in range.
+WarningText InvalidBirthDateWarning();
 
 // ---- Weight ----
 

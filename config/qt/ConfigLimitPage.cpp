@@ -114,7 +114,7 @@ void ConfigLimitPage::Describe()
         break;
     case kPageApnea:
         m_frameCaption = "Apnea Alarm Limits";
-        columns({"Apnea Time [ 20...60 seconds ]"}, Kind::kApnea);
+        columns({"Apnea Time [ 20...60 seconds ]"}, Kind::kInt);
         break;
     default: {
         const QString name = GasPageOf(m_page)->name;
@@ -179,8 +179,7 @@ QString ConfigLimitPage::ValueText(int column, int species) const
     const bool unit0 = unit != nullptr && *unit == 0;
     std::string text;
     switch (m_columns[column].kind) {
-    case Kind::kInt:
-    case Kind::kApnea: text = std::to_string(*slot.i); break;
+    case Kind::kInt: text = std::to_string(*slot.i); break;
     case Kind::kTemperature: text = TemperatureText(*slot.f, unit0); break;
     case Kind::kCO2: text = CO2Text(*slot.f, unit0); break;
     case Kind::kGas: text = GasText(*slot.f, unit0); break;
@@ -258,9 +257,7 @@ QGroupBox* ConfigLimitPage::BuildSpeciesRow(int s)
         Name(enable, halothane ? kHalothaneEnables[col][s] : apnea ? kApneaEnables[s] : base + 1);
         Name(label, halothane ? 2280 + 40 * col + 10 * s : m_idBase + 150 + 4 * col + s);
         const Kind kind = m_columns[col].kind;
-        edit->setValidator(new CEditValidator(kind == Kind::kInt     ? JudgeWhole
-                                              : kind == Kind::kApnea ? JudgeApnea
-                                                                     : JudgeDecimal,
+        edit->setValidator(new CEditValidator(kind == Kind::kInt ? JudgeWhole : JudgeDecimal,
                                               [this, col, s] { return ValueText(col, s); }, edit));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
         edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000000000")));
@@ -490,7 +487,6 @@ void ConfigLimitPage::OnEditChanged(int column, int species, const QString& text
     FilterResult result;
     switch (m_columns[column].kind) {
     case Kind::kInt: result = FilterInteger(typed); break;
-    case Kind::kApnea: result = FilterApnea(typed); break;
     case Kind::kTemperature: result = FilterTemperature(typed, unit0, *slot.f); break;
     case Kind::kCO2: result = FilterCO2(typed, unit0, *slot.f); break;
     case Kind::kGas: result = FilterGas(typed, unit0); break;

@@ -45,7 +45,7 @@ public:
     QComboBox* SpeciesCombo(int species) const { return m_speciesCombos[species]; }
 
 private:
-    enum class Kind { kInt, kTemperature, kCO2, kGas, kApnea };
+    enum class Kind { kInt, kTemperature, kCO2, kGas };
     struct Column {
         QString label;
         Kind kind;

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration edits' keystroke check. A keystroke that would leave a
 // text that can never be a value is refused; a text left unfinished (empty,
-// the "2" of an apnea time) gets the last stored value's text back when the
+// a lone point) gets the last stored value's text back when the
 // edit is left or the dialog's OK runs. An edit never shows what will not
 // be stored.
 #include <QString>

@@ -1,6 +1,7 @@
 #include "patient/qt/PatientInfoDlg.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -180,7 +182,8 @@ void CPatientInfoDlg::BuildControls(const QLocale& locale)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_cancel->setObjectName(QStringLiteral("IDCANCEL"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CPatientInfoDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPatientInfoDlg::reject);
 
@@ -211,11 +214,20 @@ void CPatientInfoDlg::Connect()
     connect(m_units, &QComboBox::activated, this, on([this](int index) { m_form.OnUnitSelected(index); }));
     connect(m_birthDateMode, &QRadioButton::clicked, this, on([this](bool) { m_form.OnBirthDateMode(); }));
     connect(m_ageMode, &QRadioButton::clicked, this, on([this](bool) { m_form.OnAgeMode(); }));
-    connect(m_date, &CDateTimeEditCtrl::DateTimeChange, this, on([this](DateStatus, const QDate&) {
-                QDate date;
-                const bool valid = m_date->IsValidText() && m_date->GetTime(date) == DateStatus::kValid;
-                m_form.OnDateChanged(valid ? std::optional<COleDate>(ToOleDate(date)) : std::nullopt);
+    connect(m_date, &CDateTimeEditCtrl::DateTimeChange, this, on([this](DateStatus status, const QDate& date) {
+                const bool read = status == DateStatus::kValid && date.isValid();
+                m_form.OnDateChanged(Text(m_date->GetWindowText()),
+                                     read ? std::optional<COleDate>(ToOleDate(date)) : std::nullopt);
             }));
+    // Said after the focus has moved, so that the box does not come in the
+    // middle of the click that moved it; not for Cancel, which keeps nothing.
+    connect(m_date, &CDateTimeEditCtrl::KillFocus, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && QApplication::focusWidget() != m_cancel)
+                Warn(m_form.OnDateLeft());
+            ShowForm();
+        });
+    });
     connect(m_years, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnYearsChanged(Text(text)); }));
     connect(m_months, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnMonthsChanged(Text(text)); }));
     connect(m_weight, &QLineEdit::textEdited, this, on([this](const QString& text) { m_form.OnWeightChanged(Text(text)); }));
@@ -235,11 +247,15 @@ bool CPatientInfoDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CPatientInfoDlg::OnNameEdited(NameField field, const QString& text)
+void CPatientInfoDlg::Warn(const std::optional<WarningText>& warning)
 {
-    const std::optional<WarningText> warning = m_form.OnNameChanged(field, Text(text));
     if (warning)
         m_prompter.MessageBox(warning->text, warning->caption, kMbOk | kMbIconWarning);
+}
+
+void CPatientInfoDlg::OnNameEdited(NameField field, const QString& text)
+{
+    Warn(m_form.OnNameChanged(field, Text(text)));
     ShowForm();
 }
 
@@ -266,7 +282,12 @@ void CPatientInfoDlg::showEvent(QShowEvent* event)
 
 void CPatientInfoDlg::accept()
 {
-    m_form.OnOk();
+    const std::optional<WarningText> refused = m_form.OnOk();
+    if (refused) {
+        Warn(refused);
+        m_date->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 

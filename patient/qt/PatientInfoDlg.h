@@ -18,12 +18,13 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QLabel;
+class QPushButton;
 
 class CPatientInfoDlg : public QDialog {
     Q_OBJECT
 public:
     struct Setup {
-        IPrompter* prompter = nullptr;              // the name warnings
+        IPrompter* prompter = nullptr;              // the name and birth-date warnings
         const RemoteConfiguration* config = nullptr;
         std::function<COleDate()> now;              // empty: the local time
         std::filesystem::path speciesFolder;        // empty: the working directory
@@ -53,6 +54,7 @@ private:
     void Connect();
     void ShowForm();
     void OnNameEdited(NameField field, const QString& text);
+    void Warn(const std::optional<WarningText>& warning);
 
     std::unique_ptr<IPrompter> m_ownPrompter;
     IPrompter& m_prompter;
@@ -76,4 +78,5 @@ private:
     QLineEdit* m_months = nullptr;
     QLineEdit* m_weight = nullptr;
     QComboBox* m_units = nullptr;
+    QPushButton* m_cancel = nullptr;
 };

@@ -160,6 +160,34 @@ TEST_F(EventLogger, TextIsNeverAFormatAndLogFormatKeeps254Characters)
             + std::string(254, 'y') + "\r\n");
 }
 
+TEST_F(EventLogger, EveryEntryIsOneLineWithControlsAndStrayBytesEscaped)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"two\r\nlines", "two\\r\\nlines"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\n\n\nPID 1, TID 1:  forged\r\n", "\\n\\n\\nPID 1, TID 1:  forged"},
+        {"ff\xFF fe\xFE", "ff\\xFF fe\\xFE"},
+        {"tab\tbell\a del\x7F", "tab\\tbell\\x07 del\\x7F"},
+        {"cut \xE2\x82 sign \xC2\x85 next", "cut \\xE2\\x82 sign \\xC2\\x85 next"},
+        {"kept \xC2\xB0 \xE2\x82\xAC \\r", "kept \xC2\xB0 \xE2\x82\xAC \\r"},
+        {"lone cr\r", "lone cr\\r"},
+    };
+    auto logger = Stopped(m_docs);
+    for (const Case& c : cases)
+        logger->Log("CSerialMoval::ProcessMsgDebugOutput", c.text);
+    ASSERT_TRUE(logger->WaitForWriter(kWait));
+
+    const std::vector<std::string> lines = SplitLines(ReadFile(logger->FullPath()));
+    ASSERT_EQ(lines.size(), cases.size());
+    const std::string p = Prefix("20150305 07:04:09") + "CSerialMoval::ProcessMsgDebugOutput ";
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines[i], p + cases[i].shown) << i;
+}
+
 TEST_F(EventLogger, SessionBannersFrameTheRun)
 {
     auto logger = Stopped(m_docs);

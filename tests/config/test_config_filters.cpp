@@ -7,7 +7,7 @@
 
 TEST(ConfigFilters, EachTextIsStoredRefusedOrLeftUnfinished)
 {
-    enum Kind { kGas, kInt, kTemp, kCO2, kApnea };
+    enum Kind { kGas, kInt, kTemp, kCO2 };
     constexpr auto N = FilterAction::kNothing;
     constexpr auto S = FilterAction::kStore;
     constexpr auto R = FilterAction::kRefuse;
@@ -50,14 +50,6 @@ TEST(ConfigFilters, EachTextIsStoredRefusedOrLeftUnfinished)
         {kCO2, "38.0", true, 5.0f, N, 0},
         {kCO2, "40", true, 5.0f, S, float(40) * 0.13158976889546836},
         {kCO2, ".", true, 5.0f, N, 0},
-        {kApnea, "7", false, 0, R, 0},
-        {kApnea, "2", false, 0, N, 0},
-        {kApnea, "6", false, 0, N, 0},
-        {kApnea, "25", false, 0, S, 25},
-        {kApnea, "60", false, 0, S, 60},
-        {kApnea, "65", false, 0, R, 0},
-        {kApnea, "2a", false, 0, R, 0},
-        {kApnea, "250", false, 0, R, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " kind " + std::to_string(c.kind));
@@ -67,7 +59,6 @@ TEST(ConfigFilters, EachTextIsStoredRefusedOrLeftUnfinished)
         case kInt: r = FilterInteger(c.text); break;
         case kTemp: r = FilterTemperature(c.text, c.unit0, c.stored); break;
         case kCO2: r = FilterCO2(c.text, c.unit0, c.stored); break;
-        case kApnea: r = FilterApnea(c.text); break;
         }
         EXPECT_EQ(r.action, c.action);
         if (c.action == S) {

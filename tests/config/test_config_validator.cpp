@@ -17,6 +17,7 @@ const std::string kComPort =
     "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than 999\nResults not saved";
 const std::string kPressure =
     "Check Initial Cuff Inflation Pressure entry.\nPressure must be between 0 and 300 mmHg\nResults not saved";
+const std::string kApnea = "Check Apnea Time entry.\nApnea Time must be between 20 and 60 seconds\nResults not saved";
 
 RemoteConfiguration FactoryConfig()
 {
@@ -38,6 +39,7 @@ TEST(ConfigValidator, WritesWhatPassesRefusesEachBadItemAloneInOrder)
     const Field o2Low0 = [](const RemoteConfiguration& c) { return c.alarmLimits[0][9].low; };
     const Field port = [](const RemoteConfiguration& c) { return c.portNum; };
     const Field pressure = [](const RemoteConfiguration& c) { return c.initialPressure; };
+    const Field apnea1 = [](const RemoteConfiguration& c) { return c.alarmLimits[1][4].high; };
     struct Case {
         const char* name;
         std::function<void(ConfigWorkingCopy&)> edit;
@@ -78,6 +80,10 @@ TEST(ConfigValidator, WritesWhatPassesRefusesEachBadItemAloneInOrder)
         {"pressure 301", [](auto& w) { w.initialPressure = 301; }, {{kPressure, "BP Setup Error"}}, pressure,
          before.initialPressure, false},
         {"pressure 300", [](auto& w) { w.initialPressure = 300; }, {}, pressure, 300, true},
+        {"apnea 19", [](auto& w) { w.apneaSeconds[1] = 19; }, {{kApnea, "Alarm Limit Error"}}, apnea1,
+         before.alarmLimits[1][4].high, false},
+        {"apnea 61 and 5", [](auto& w) { w.apneaSeconds[1] = 61; w.apneaSeconds[3] = 5; },
+         {{kApnea, "Alarm Limit Error"}, {kApnea, "Alarm Limit Error"}}, apnea1, before.alarmLimits[1][4].high, false},
         {"a cuff", [](auto& w) { w.cuffSize[3] = 6; }, {}, [](const RemoteConfiguration& c) { return c.cuffSize[3]; },
          6, true},
     };
@@ -108,6 +114,7 @@ TEST(ConfigValidator, ARefusedPairKeepsItsOldValuesAndEnablesWhileTheRestIsWritt
     w.spO2Resp[2][1] = 77;        // the same species' respiration High
     w.hr[kHigh][0] = 222;         // another species' heart rate
     w.apneaSeconds[2] = 45;
+    w.apneaSeconds[3] = 20;
     w.temp[kHigh][3] = 104.26f;   // rounded half up to tenths
     const ConfigValidation result = ConfigValidator::Validate(w, before, {});
 
@@ -118,6 +125,7 @@ TEST(ConfigValidator, ARefusedPairKeepsItsOldValuesAndEnablesWhileTheRestIsWritt
     EXPECT_EQ(result.config.alarmLimits[1][2].high, 77);
     EXPECT_EQ(result.config.alarmLimits[0][0].high, 222);
     EXPECT_EQ(result.config.alarmLimits[2][4].high, 45);
+    EXPECT_EQ(result.config.alarmLimits[3][4].high, 20);
     EXPECT_EQ(result.config.alarmLimits[3][1].high, 1043);
     EXPECT_TRUE(result.gasSetupChanged);
     ASSERT_EQ(result.refusals.size(), 1u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patient/DateFields.h"
 #include "patient/PatientDates.h"
 #include "patient/PatientFiling.h"
 #include "patient/PatientForm.h"
@@ -230,7 +231,7 @@ TEST_F(PatientFormTest, AnAgeInAgeModeSetsTheBirthDateAndCapsTheEditThatChanged)
     }
 }
 
-TEST_F(PatientFormTest, TheAgeEditsFollowTheDateOnlyInBirthDateModeAndAHalfTypedDateKeepsTheLast)
+TEST_F(PatientFormTest, TheAgeEditsFollowTheDateOnlyInBirthDateMode)
 {
     PatientDialogMembers record;
     record.birthDate = COleDate::FromDate(2020, 1, 1);
@@ -242,13 +243,72 @@ TEST_F(PatientFormTest, TheAgeEditsFollowTheDateOnlyInBirthDateModeAndAHalfTyped
     EXPECT_EQ(form.members.birthDate, record.birthDate);
 
     const COleDate chosen = COleDate::FromDate(2023, 12, 9);
-    form.OnDateChanged(chosen);
+    form.OnDateChanged("9 12 2023", chosen);
     EXPECT_EQ(form.Controls().years, "3");
     EXPECT_EQ(form.Controls().months, "0");
-    form.OnDateChanged(std::nullopt);
-    form.OnOk();
+    EXPECT_FALSE(form.OnOk().has_value());
     EXPECT_EQ(form.members.birthDate, chosen);
     EXPECT_EQ(form.members.birthDateText, "12/09/2023");
+}
+
+// Typed key by key over a record's date, in the field's "d M yyyy": the
+// date stored is the one the whole text names, or none; anything else is
+// refused on leaving the field (once) and at OK, never replaced by what an
+// earlier part of the text read as. A date taken is written back into the
+// field on leaving it, so that the field shows the date stored.
+TEST_F(PatientFormTest, ATypedBirthDateIsStoredWholeOrRefused)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;  // birthDateText after OK; nullptr: refused
+    } const cases[] = {
+        {"29 2 2024", "02/29/2024"},
+        {"29 2 2025", nullptr},  // "29 2 20" reads as 2020 on the way
+        {"31 4 2020", nullptr},
+        {"1 1 20", "01/01/2020"},
+        {"03/10/2020", "03/10/2020"},  // the printed form
+        {"1/2/25", nullptr},
+        {"1 1 9999", nullptr},
+        {"9 12 2026", "12/09/2026"},  // today
+        {"10 12 2026", nullptr},
+        {"8 12 1826", "12/08/1826"},  // 73050 days back
+        {"7 12 1826", nullptr},
+        {"12a", nullptr},
+        {"", ""},
+    };
+    const CDateFields field(u"d M yyyy");
+    const auto today = std::chrono::year_month_day{std::chrono::year(2026), std::chrono::December, std::chrono::day(9)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        PatientDialogMembers record;
+        record.birthDate = COleDate::FromDate(2019, 5, 5);
+        CPatientForm& form = Open(record);
+        const int revision = form.Controls().dateRevision;
+        const std::string text = c.typed;
+        for (std::size_t length = text.empty() ? 0 : 1; length <= text.size(); ++length) {
+            const std::string typed = text.substr(0, length);
+            const ParsedDate read = field.Parse(std::u16string(typed.begin(), typed.end()), today);
+            const std::chrono::year_month_day d = read.date;
+            form.OnDateChanged(typed, read.status == DateStatus::kValid
+                                          ? std::optional<COleDate>(COleDate::FromDate(
+                                                int(d.year()), int(unsigned(d.month())), int(unsigned(d.day()))))
+                                          : std::nullopt);
+        }
+        const bool refused = c.stored == nullptr;
+        const bool dated = !refused && *c.stored != '\0';
+        const std::optional<WarningText> left = form.OnDateLeft();
+        ASSERT_EQ(left.has_value(), refused);
+        EXPECT_FALSE(form.OnDateLeft().has_value()) << "said once for each text";
+        EXPECT_EQ(form.Controls().dateRevision != revision, dated);
+        const std::optional<WarningText> atOk = form.OnOk();
+        ASSERT_EQ(atOk.has_value(), refused);
+        EXPECT_EQ(form.members.birthDate.IsValid(), dated);
+        EXPECT_EQ(form.Controls().date, form.members.birthDate);
+        if (refused)
+            EXPECT_STREQ(atOk->caption, "Invalid Birth Date");
+        else
+            EXPECT_EQ(form.members.birthDateText, c.stored);
+    }
 }
 
 TEST_F(PatientFormTest, ARecentEntryRefillsTheDialogAndKeepsTheRecentList)

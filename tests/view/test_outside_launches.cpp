@@ -154,7 +154,11 @@ TEST_F(OutsideLaunches, TheRemoteSupportProgramFallsBackToTheDownloadPage)
         for (size_t i = 0; i < c.texts.size(); ++i) {
             EXPECT_EQ(host.boxes[i].text, c.texts[i]);
             EXPECT_EQ(host.boxes[i].caption, "Launch TeamViewer Error");
-            EXPECT_NE(log.find("Error launching TeamViewer: " + c.texts[i]), std::string::npos);
+            // One line in the log: the breaks within show as "\n", a final one ends the line.
+            std::string logged = c.texts[i];
+            for (size_t at = 0; (at = logged.find('\n', at)) != std::string::npos && at + 1 < logged.size(); at += 2)
+                logged.replace(at, 1, "\\n");
+            EXPECT_NE(log.find("Error launching TeamViewer: " + logged), std::string::npos);
         }
         // The download page waits until the first box is closed.
         if (c.results.size() == 2) {

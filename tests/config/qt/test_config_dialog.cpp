@@ -193,7 +193,9 @@ TEST_F(ConfigDialog, GasEditsStoreWhatIsTypedInTheUnitShownAndOkRoundsToTenths)
 
 // Typed as the user types, over the selected text: what the edit shows
 // when OK is pressed is what OK stores. A key that would make the text no
-// value is refused; an unfinished text gets the last stored value back.
+// value is refused; an unfinished text gets the last stored value back. A
+// value out of range stays shown, is refused by OK with its message and
+// the old value is kept.
 TEST_F(ConfigDialog, WhatAnEditShowsIsWhatOkStores)
 {
     struct Case {
@@ -205,14 +207,17 @@ TEST_F(ConfigDialog, WhatAnEditShowsIsWhatOkStores)
         int parameter;       // -1: the initial cuff pressure
         bool high;
         int32_t stored;
+        const char* refusal = nullptr;  // the start of OK's message
     } const cases[] = {
         {kPageHrTemp, 1, "12a", "12", "12", 0, false, 12},
         {kPageHrTemp, 0, "", "", "250", 0, true, 250},
         {kPageHrTemp, 3, "38.55", "38.5", "38.5", 1, false, 1013},     // Celsius, stored in tenths of F
         {kPageHalothane, 0, " 2.0 ", "2.0", "2.0", 14, true, 3},        // mmHg, stored in tenths of a percent
         {kPageBp, 1, "1,5", "15", "15", 5, false, 15},
-        {kPageApnea, 0, "6", "6", "30", 4, true, 30},
-        {kPageApnea, 0, "65", "6", "30", 4, true, 30},
+        {kPageApnea, 0, "5", "5", "5", 4, true, 30, "Check Apnea Time entry."},
+        {kPageApnea, 0, "12a", "12", "12", 4, true, 30, "Check Apnea Time entry."},
+        {kPageApnea, 0, "65", "65", "65", 4, true, 30, "Check Apnea Time entry."},
+        {kPageApnea, 0, "", "", "30", 4, true, 30},
         {kPageApnea, 0, "45", "45", "45", 4, true, 45},
         {kPageBp, -1, "25x", "25", "25", -1, true, 25},
     };
@@ -240,7 +245,13 @@ TEST_F(ConfigDialog, WhatAnEditShowsIsWhatOkStores)
         const RemoteConfiguration& stored = dialog.Result()->config;
         const AlarmLimit& limit = stored.alarmLimits[0][c.parameter < 0 ? 0 : c.parameter];
         EXPECT_EQ(c.parameter < 0 ? stored.initialPressure : c.high ? limit.high : limit.low, c.stored);
-        EXPECT_EQ(m_prompter.Prompts().size(), prompts);
+        const auto shown = m_prompter.Prompts();
+        ASSERT_EQ(shown.size(), prompts + (c.refusal != nullptr ? 1 : 0));
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(shown.back().text.starts_with(c.refusal)) << shown.back().text;
+            EXPECT_TRUE(shown.back().text.ends_with("\nResults not saved")) << shown.back().text;
+            EXPECT_EQ(shown.back().caption, "Alarm Limit Error");
+        }
     }
 }
 

@@ -28,7 +28,7 @@ protected:
         setup.config = &m_config;
         setup.now = [] { return kNow; };
         setup.speciesFolder = m_folder.Path();
-        setup.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        setup.locale = m_locale;
         m_dialog = std::make_unique<CPatientInfoDlg>(setup);
         m_dialog->Form().members = members;
         m_dialog->show();
@@ -55,6 +55,7 @@ protected:
     }
 
     TempFolder m_folder;
+    QLocale m_locale{QLocale::English, QLocale::UnitedStates};
     RemoteConfiguration m_config;
     CScriptedPrompter m_prompter;
     std::unique_ptr<CPatientInfoDlg> m_dialog;
@@ -160,6 +161,38 @@ TEST_F(PatientInfoDlgTest, ABirthDateWithATwoDigitYearIsTakenNeverInTheFuture)
         dialog.accept();
         EXPECT_EQ(ToQDate(dialog.Form().members.birthDate).year(), c.year);
         EXPECT_EQ(dialog.Form().members.birthDateText.substr(6), std::to_string(c.year));
+    }
+}
+
+// OK with a text that names no date keeps the dialog open with its box; the
+// text mended, OK takes it.
+TEST_F(PatientInfoDlgTest, OkRefusesABirthDateThatIsNoWholeDate)
+{
+    m_locale = QLocale::c();  // the field reads "d M yyyy"
+    PatientDialogMembers record;
+    record.birthDate = COleDate::FromDate(2019, 5, 5);
+    CPatientInfoDlg& dialog = Open(kWithNumbers, record);
+    QLineEdit* edit = Control<CDateTimeEditCtrl>("1350")->EditCtrl();
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } steps[] = {{"29 2 2025", nullptr}, {"29 2 2024", "02/29/2024"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        const std::size_t boxes = m_prompter.Prompts().size();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(step.typed));
+        dialog.accept();
+        const std::vector<CScriptedPrompter::Prompt> prompts = m_prompter.Prompts();
+        ASSERT_EQ(prompts.size(), boxes + (step.stored == nullptr ? 1 : 0));
+        EXPECT_EQ(dialog.isVisible(), step.stored == nullptr);
+        if (step.stored == nullptr) {
+            EXPECT_EQ(prompts.back().caption, "Invalid Birth Date");
+            EXPECT_EQ(edit->text().toStdString(), step.typed);
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Form().members.birthDateText, step.stored);
+        }
     }
 }
 

@@ -87,7 +87,11 @@ TEST_F(ViewConfig, AnAcceptedConfigurationSendsTheNotchAndAChangedCuffSetUpOnlyW
         if (c.warned) {
             EXPECT_EQ(prompts.back().caption, "Configuration Change");
             EXPECT_NE(LogText().find("CQuorinView::ShowConfigTabDlg"), std::string::npos);
-            EXPECT_NE(LogText().find(prompts.back().text), std::string::npos);
+            // The log keeps each entry on one line: the box's line breaks show as "\n".
+            std::string logged = prompts.back().text;
+            for (size_t at = 0; (at = logged.find('\n', at)) != std::string::npos; at += 2)
+                logged.replace(at, 1, "\\n");
+            EXPECT_NE(LogText().find(logged), std::string::npos);
         }
     }
 }
