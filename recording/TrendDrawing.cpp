@@ -14,6 +14,15 @@ COLORREF TrendChannelColor(int channelType)
     return kColors[std::size_t(channelType)];
 }
 
+TrendWindowLayout LayOutTrendWindow(int32_t availableHeight, int32_t frameHeight)
+{
+    TrendWindowLayout layout;
+    const int32_t spare = availableHeight - frameHeight - layout.Height();
+    if (spare < 0)
+        layout.plotHeight = std::max(layout.plotHeight + spare, TrendWindowLayout::kLeastPlotHeight);
+    return layout;
+}
+
 TrendGeometry MakeTrendGeometry(int32_t width, int32_t height, int channelCount)
 {
     TrendGeometry g;

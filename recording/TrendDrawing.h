@@ -23,6 +23,30 @@ inline constexpr int32_t kTrendTicks = 16;
 
 COLORREF TrendChannelColor(int channelType);
 
+// The window's layout in pixels: the time line above the plot area, the
+// scroll bar and the mode's note below it. The plot is 560 high where the
+// screen has room (790 x 674 in all); on a shorter screen it gives up
+// height, down to 40 a band for seven channels, so that the bar and the
+// note stay on the screen.
+struct TrendWindowLayout {
+    static constexpr int32_t kPlotLeft = 100;
+    static constexpr int32_t kPlotTop = 40;
+    static constexpr int32_t kPlotWidth = 676;
+    static constexpr int32_t kFullPlotHeight = 560;
+    static constexpr int32_t kLeastPlotHeight = 4 + 7 * 40;
+    static constexpr int32_t kWidth = kPlotLeft + kPlotWidth + 14;
+
+    int32_t plotHeight = kFullPlotHeight;
+
+    int32_t BarTop() const { return kPlotTop + plotHeight + 6; }
+    int32_t NoteTop() const { return BarTop() + 24; }
+    int32_t Height() const { return NoteTop() + 44; }
+};
+
+// The layout for a screen whose free height is `availableHeight`, of which
+// the window system's frame takes `frameHeight`.
+TrendWindowLayout LayOutTrendWindow(int32_t availableHeight, int32_t frameHeight);
+
 struct TrendGeometry {
     int32_t width = 0;
     int32_t height = 0;

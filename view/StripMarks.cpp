@@ -75,6 +75,27 @@ LayoutRect ScaleTextRect(const LayoutRect& strip, StripPoint at, int32_t units, 
     return RectAt(left, top, width, lineHeight);
 }
 
+bool StepOnTickLine(const ScaleStep& step)
+{
+    return step.line.front().y == -25;
+}
+
+ScaleTextRects ApartFromBaseStep(const LayoutRect& strip, const ScaleStep& step, LayoutRect stepText,
+                                 LayoutRect seconds)
+{
+    const int32_t gap = std::max(2, seconds.Height() / 4);
+    const int32_t stepEnd = strip.left + int32_t(std::lround(step.line.back().x * strip.Width() / 2000.0));
+    const int32_t right = std::max(seconds.left, stepEnd + gap) - seconds.left;
+    seconds.left += right;
+    seconds.right += right;
+    const int32_t up = std::min(stepText.bottom + gap - seconds.top, stepText.top - strip.top);
+    if (up > 0) {
+        stepText.top -= up;
+        stepText.bottom -= up;
+    }
+    return {stepText, seconds};
+}
+
 int32_t SecondTickSpacing(bool gasStrip, int32_t deviceKind, int32_t ecgSweep, int32_t co2Sweep)
 {
     if (!gasStrip)

@@ -59,6 +59,18 @@ int32_t ScaleTextPixels(int32_t stripHeight, int32_t units, int32_t largest);
 // 50 up from the middle), centred on it when smaller, and inside the strip.
 LayoutRect ScaleTextRect(const LayoutRect& strip, StripPoint at, int32_t units, int32_t width, int32_t lineHeight);
 
+// A step that stands on the ticks' line (the CO2 strip's, the Brindle's
+// cuff) runs under the line of "seconds": "seconds" moves right of the step,
+// and the step's text rises clear above it. The rects are in pixels, as
+// ScaleTextRect placed them.
+struct ScaleTextRects {
+    LayoutRect step;
+    LayoutRect seconds;
+};
+bool StepOnTickLine(const ScaleStep& step);
+ScaleTextRects ApartFromBaseStep(const LayoutRect& strip, const ScaleStep& step, LayoutRect stepText,
+                                 LayoutRect seconds);
+
 // Units between second ticks: the respiration and O2 strips by "CO2Sweep"
 // (62 for the Brindle), all others by "EcgSweep"; never below 1. Ticks run
 // from x = 0 while x <= 2000, from (x, -25) to (x, -23).

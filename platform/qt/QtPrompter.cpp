@@ -2,11 +2,47 @@
 
 #include <QMessageBox>
 
+namespace {
+
+// A word longer than this many characters may break anywhere.
+constexpr int kLongWord = 30;
+
+// The box wraps its text only between words, and sizes itself to the
+// longest one: a long unbroken text (a remote's message) would make it
+// wider than a small screen. Such a word gets a break chance, which shows
+// no mark, after each of its characters.
+QString Breakable(const QString& text)
+{
+    static const QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QStringView word = QStringView(text).mid(start, i - start);
+        if (word.size() > kLongWord) {
+            for (const QChar c : word) {
+                out += c;
+                out += kBreak;
+            }
+        } else {
+            out += word;
+        }
+        if (i < text.size())
+            out += text.at(i);
+        start = i + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 int CQtPrompter::MessageBox(const std::string& text, const std::string& caption, uint32_t type)
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
+    box.setText(Breakable(QString::fromStdString(text)));
     box.setTextFormat(Qt::PlainText);
     switch (type & kMbIconMask) {
     case kMbIconError: box.setIcon(QMessageBox::Critical); break;

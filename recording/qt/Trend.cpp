@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "app/ValueHelpers.h"
 #include "link/LiveData.h"
@@ -14,18 +16,13 @@
 
 namespace {
 
-// The dialog's layout, in pixels.
-constexpr int kPlotLeft = 100;
-constexpr int kPlotTop = 40;
-constexpr int kPlotWidth = 676;
-// Seven bands keep room for two value lines and a two-line caption each.
-constexpr int kPlotHeight = 560;
+constexpr int kPlotLeft = TrendWindowLayout::kPlotLeft;
+constexpr int kPlotTop = TrendWindowLayout::kPlotTop;
+constexpr int kPlotWidth = TrendWindowLayout::kPlotWidth;
 // A wide caption may reach a little past the label strip.
 constexpr int kLabelOverhang = 12;
-constexpr int kDialogWidth = kPlotLeft + kPlotWidth + 14;
-constexpr int kBarTop = kPlotTop + kPlotHeight + 6;
-constexpr int kNoteTop = kBarTop + 24;
-constexpr int kDialogHeight = kNoteTop + 44;
+// The title bar, until the owner's frame tells its height.
+constexpr int kFrameGuess = 32;
 constexpr char kDashes[] = "------";
 
 QColor Color(COLORREF color)
@@ -53,7 +50,6 @@ CTrend::CTrend(ITrendView& view, QWidget* parent) : QDialog(parent), m_view(view
 {
     setObjectName(QStringLiteral("540"));
     setWindowTitle(QStringLiteral("Trend Information"));
-    setFixedSize(kDialogWidth, kDialogHeight);
 
     m_pin = new CPushPinButton(this);
     m_pin->setObjectName(QStringLiteral("1470"));
@@ -68,21 +64,18 @@ CTrend::CTrend(ITrendView& view, QWidget* parent) : QDialog(parent), m_view(view
         MakeLabel(this, "3660", "after connection of Wireless Remote.", QRect(kPlotLeft + 325, 10, 300, 20));
     m_plotArea = new QWidget(this);
     m_plotArea->setObjectName(QStringLiteral("3600"));
-    m_plotArea->setGeometry(kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight);
     m_plotArea->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bar = new QScrollBar(Qt::Horizontal, this);
     m_bar->setObjectName(QStringLiteral("3650"));
-    m_bar->setGeometry(kPlotLeft, kBarTop, kPlotWidth, 18);
     m_bar->setAutoFillBackground(true);
-    const QRect note(kPlotLeft, kNoteTop, kPlotWidth, 40);
     m_pastNote = MakeLabel(this, "3620",
                            "Displaying past trend information. Move bottom\n"
                            "bar to the right to display real time trend.",
-                           note);
+                           QRect());
     m_liveNote = MakeLabel(this, "3670",
                            "Displaying real time trend. Move bottom\n"
                            "bar to the left to display past trend.",
-                           note);
+                           QRect());
     connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub: OnHScroll(CTrendPlot::kLineLeft, 0); break;
@@ -94,7 +87,33 @@ CTrend::CTrend(ITrendView& view, QWidget* parent) : QDialog(parent), m_view(view
         }
     });
     m_timers = new CViewTimers([this](int id) { OnTimer(id); }, this);
+    const QScreen* where = parent != nullptr ? parent->screen() : screen();
+    if (where != nullptr)
+        FitTo(where->availableGeometry());
+    else
+        FitTo(QRect(0, 0, TrendWindowLayout::kWidth, TrendWindowLayout{}.Height() + kFrameGuess));
     OnInitDialog();
+}
+
+void CTrend::FitTo(const QRect& available)
+{
+    // The owner's frame tells how high the window system's title bar is.
+    int frame = kFrameGuess;
+    if (const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        owner != nullptr && owner->isVisible())
+        frame = std::max(owner->frameGeometry().height() - owner->height(), 0);
+    m_layout = LayOutTrendWindow(available.height(), frame);
+    setFixedSize(TrendWindowLayout::kWidth, m_layout.Height());
+    m_plotArea->setGeometry(kPlotLeft, kPlotTop, kPlotWidth, m_layout.plotHeight);
+    m_bar->setGeometry(kPlotLeft, m_layout.BarTop(), kPlotWidth, 18);
+    const QRect note(kPlotLeft, m_layout.NoteTop(), kPlotWidth, 40);
+    m_pastNote->setGeometry(note);
+    m_liveNote->setGeometry(note);
+    // Centred on the screen with its frame, whose corner a move places.
+    const QPoint corner = available.center() - QPoint(width() / 2, (height() + frame) / 2);
+    move(std::max(corner.x(), available.left()), std::max(corner.y(), available.top()));
+    if (!m_image.isNull())
+        DrawTrends();
 }
 
 CTrend::~CTrend() = default;
@@ -136,7 +155,7 @@ bool CTrend::TimerRunning(int id) const
 QRect CTrend::ImageRect() const
 {
     const int left = kTrendLabelStrip + kLabelOverhang;
-    return QRect(kPlotLeft - left, kPlotTop, left + kPlotWidth, kPlotHeight);
+    return QRect(kPlotLeft - left, kPlotTop, left + kPlotWidth, m_layout.plotHeight);
 }
 
 void CTrend::OnTimer(int id)
@@ -216,7 +235,7 @@ void CTrend::ShowFullPlotControls()
 void CTrend::DrawTrends()
 {
     const TrendChannels& channels = m_plot.Channels();
-    const TrendGeometry geometry = MakeTrendGeometry(kPlotWidth, kPlotHeight, channels.count);
+    const TrendGeometry geometry = MakeTrendGeometry(kPlotWidth, m_layout.plotHeight, channels.count);
     QImage image(ImageRect().size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);

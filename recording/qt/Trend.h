@@ -27,6 +27,9 @@ public:
     explicit CTrend(ITrendView& view, QWidget* parent = nullptr);
     ~CTrend() override;
 
+    // Lays the window out for a screen's free area and centres it there.
+    void FitTo(const QRect& available);
+
     void OnTimer(int id);
     void OnHScroll(CTrendPlot::ScrollCode code, int thumb);
     void OnOK();
@@ -59,6 +62,7 @@ private:
 
     ITrendView& m_view;
     CTrendPlot m_plot;
+    TrendWindowLayout m_layout;
     CViewTimers* m_timers = nullptr;
     CPushPinButton* m_pin = nullptr;     // 1470
     QWidget* m_plotArea = nullptr;       // 3600

@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <cmath>
+#include <optional>
 
 #include "app/QuorinAppCore.h"
 #include "link/LiveData.h"
 #include "view/StripLabels.h"
+#include "view/StripMarks.h"
 #include "view/qt/QuorinView.h"
 #include "view/qt/ViewMapping.h"
 
@@ -142,10 +144,13 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
     font.setItalic(true);
-    auto drawText = [&](StripPoint at, int32_t units, const QString& text) {
+    // The font is sized for `units` and stays so for the drawing.
+    auto place = [&](StripPoint at, int32_t units, const QString& text) {
         font.setPixelSize(ScaleTextPixels(rect.Height(), units, largest * units / kScaleTextUnits));
         const QFontMetrics metrics(font);
-        const LayoutRect r = ScaleTextRect(rect, at, units, metrics.horizontalAdvance(text), metrics.height());
+        return ScaleTextRect(rect, at, units, metrics.horizontalAdvance(text), metrics.height());
+    };
+    auto drawAt = [&](const LayoutRect& r, const QString& text) {
         painter.save();
         painter.setTransform(base);
         painter.setFont(font);
@@ -153,25 +158,38 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
                          text);
         painter.restore();
     };
+    auto drawText = [&](StripPoint at, int32_t units, const QString& text) { drawAt(place(at, units, text), text); };
 
-    auto drawStep = [&](const ScaleStep& step) {
+    std::optional<ScaleStep> step;
+    if (strip < state.roles.ecgStripCount)
+        step = EcgCalibrationPulse(state.gainIndex).step;
+    else if (respStrip && (co2 || brindle))
+        step = Co2ScaleStep(kind, state.co2Scale != 0, state.co2Unit != 0);
+    else if (brindle && strip == state.roles.o2Strip)
+        step = OscillometricScaleStep();
+    if (step) {
         QPolygonF line;
-        for (const StripPoint& p : step.line)
+        for (const StripPoint& p : step->line)
             line.append(QPointF(p.x, p.y));
         painter.drawPolyline(line);
-        drawText(step.textAt, kScaleTextUnits, QString::fromStdString(step.text));
-    };
-    if (strip < state.roles.ecgStripCount)
-        drawStep(EcgCalibrationPulse(state.gainIndex).step);
-    else if (respStrip && (co2 || brindle))
-        drawStep(Co2ScaleStep(kind, state.co2Scale != 0, state.co2Unit != 0));
-    else if (brindle && strip == state.roles.o2Strip)
-        drawStep(OscillometricScaleStep());
+    }
 
     const int32_t spacing = SecondTickSpacing(gasStrip, kind, state.ecgSweep, state.co2Sweep);
     for (int32_t x = 0; x <= 2000; x += spacing)
         painter.drawLine(QPointF(x, -25), QPointF(x, -23));
-    drawText(SecondsTextAt(respStrip && co2), kScaleTextUnits, QStringLiteral("seconds"));
+    const QString seconds = QStringLiteral("seconds");
+    LayoutRect secondsRect = place(SecondsTextAt(respStrip && co2), kScaleTextUnits, seconds);
+    if (step) {
+        const QString text = QString::fromStdString(step->text);
+        LayoutRect stepRect = place(step->textAt, kScaleTextUnits, text);
+        if (StepOnTickLine(*step)) {
+            const ScaleTextRects apart = ApartFromBaseStep(rect, *step, stepRect, secondsRect);
+            stepRect = apart.step;
+            secondsRect = apart.seconds;
+        }
+        drawAt(stepRect, text);
+    }
+    drawAt(secondsRect, seconds);
 
     if (const char* text = ProbeTextOf(state.probeText); respStrip && co2 && text != nullptr) {
         painter.setPen(Qt::red);

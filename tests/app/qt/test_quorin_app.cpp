@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -372,6 +373,36 @@ TEST(QtPrompter, ShowsThePlainTextWithTheRightIconAndReturnsTheButton)
     EXPECT_EQ(prompter.MessageBox("x", "y", kMbYesNoCancel | kMbIconWarning), kIdCancel);
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 3);
+}
+
+// A remote's message of 200 characters without a space: the box wraps it
+// and fits a 1024-pixel screen, and the screen it is on, every character
+// still shown.
+TEST(QtPrompter, WrapsALongUnbrokenTextToFitASmallScreen)
+{
+    std::string message;
+    for (int i = 0; i < 200; ++i)
+        message += char('A' + i % 26);
+    CQtPrompter prompter;
+    int width = 0, lines = 0, screenWidth = 0;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->frameGeometry().width();
+        screenWidth = box->screen()->availableGeometry().width();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        lines = label->height() / label->fontMetrics().lineSpacing();
+        shown = label->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(prompter.MessageBox(message, "Message from Remote", kMbIconWarning), kIdOk);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, std::min(1024, screenWidth));
+    EXPECT_GE(lines, 2) << "the text wraps";
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown.toStdString(), message);
 }
 
 TEST(QtProfileStore, KeepsIntegersAndAnyTextAcrossReopening)

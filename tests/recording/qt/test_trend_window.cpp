@@ -132,6 +132,34 @@ TEST_F(TrendWindow, DrawsItsChannelsAndShowsTheBarFrom450Samples)
     EXPECT_EQ(Find<QLineEdit>(unknown, "3630")->text(), "------");
 }
 
+// Seven channels with the bar shown: on a 1024 x 600 screen the window
+// and every control in it lie on the screen, each channel drawn; where
+// the screen has room it keeps its 790 x 674.
+TEST_F(TrendWindow, FitsTheScreenWithItsBarAndNotesOnIt)
+{
+    g_liveData.deviceKind = kDeviceSelvo;
+    g_liveData.featureBits = 0x7F;
+    m_view.Fill(500, 150);
+    for (const QRect screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1600, 900)}) {
+        SCOPED_TRACE(screen.height());
+        CTrend trend(m_view);
+        trend.FitTo(screen);
+        trend.show();
+        trend.OnTimer(CTrend::kRedrawTimer);
+        ASSERT_EQ(trend.Plot().Channels().count, 7);
+        EXPECT_TRUE(screen.contains(trend.frameGeometry())) << "at " << trend.frameGeometry().y() << ", "
+                                                            << trend.frameGeometry().height() << " high";
+        for (const QWidget* control : trend.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(trend.rect().contains(control->geometry())) << control->objectName().toStdString();
+        EXPECT_TRUE(Find<QScrollBar>(trend, "3650")->isVisible());
+        for (int type = 0; type < kTrendChannelTypes; ++type)
+            EXPECT_GT(ColouredPixels(trend, type), 0) << type;
+        if (screen.height() >= 900) {
+            EXPECT_EQ(trend.size(), QSize(790, 674));
+        }
+    }
+}
+
 TEST_F(TrendWindow, RescalesOnlyWhileTheSamplingRuns)
 {
     m_view.Fill(20, 170);

@@ -3,13 +3,20 @@
 // repaint shows.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QScreen>
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <vector>
 
 #include "app/MenuCommands.h"
 #include "StripStream.h"
 #include "recording/RecordingTestFiles.h"
 #include "ViewFixture.h"
+#include "view/StripMarks.h"
 #include "view/SweepEngine.h"
+#include "view/ViewLayout.h"
 #include "view/qt/ColorStatic.h"
 
 namespace {
@@ -95,4 +102,116 @@ TEST_F(ViewDrawing, TheFilledCo2TraceHasNoSeamsBetweenItsSegments)
         seams += screen.pixel(x, y) != fill ? 1 : 0;
     EXPECT_GT(x - co2.left, co2.Width() / 20) << "the fill reaches along the strip";
     EXPECT_EQ(seams, 0);
+}
+
+namespace {
+
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    // Touching counts: a text needs a clear pixel around it.
+    bool Holds(int x, int y) const { return x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1; }
+    bool Meets(const Box& o) const
+    {
+        return left <= o.right + 1 && o.left <= right + 1 && top <= o.bottom + 1 && o.top <= bottom + 1;
+    }
+};
+
+}  // namespace
+
+// The CO2 strip's scale text and "seconds", as the screen shows them: the
+// line each text fills (found from its letters on the screen and the scale
+// font's ascent and descent) holds no point of the scale step, and the two
+// lines lie apart, a clear pixel between, with the scale on or off, on the
+// views of screens from 1024 x 600 to 1920 x 1080 (less the menu, tool and
+// status bars).
+TEST_F(ViewDrawing, TheCo2ScaleTextAndSecondsStandApartFromEachOtherAndTheStep)
+{
+    struct Case {
+        int width, height, co2Scale;
+    };
+    for (const Case c : {Case{1024, 510, 1}, Case{1366, 678, 1}, Case{1600, 810, 1}, Case{1920, 990, 1},
+                         Case{1024, 510, 0}, Case{1920, 990, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", scale " +
+                     std::to_string(c.co2Scale));
+        m_app.m_config.co2Scale = c.co2Scale;
+        CQuorinView& view = ShowFourStrips(Open(c.width, c.height), m_app.m_config, false);
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const StripLayout strips = PlanStrips(view.width(), view.height(), view.Metrics(),
+                                              view.Layout().bandHeight, view.Roles().stripCount);
+        const LayoutRect& s = strips.strips[view.Roles().respStrip];
+        const double unitX = s.Width() / 2000.0, unitY = s.Height() / 50.0;
+        auto px = [&](StripPoint p) {
+            return QPointF(s.left + p.x * unitX, s.top + s.Height() / 2.0 - p.y * unitY);
+        };
+
+        // The step's points and the ticks', along their lines.
+        const ScaleStep step = Co2ScaleStep(kDeviceTarvikPlus, c.co2Scale != 0, false);
+        auto line = [&](std::vector<QPoint>& points, QPointF a, QPointF b) {
+            const int n = int(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))) + 1;
+            for (int i = 0; i <= n; ++i)
+                points.push_back((a + (b - a) * i / n).toPoint());
+        };
+        std::vector<QPoint> stepPoints, tickPoints;
+        for (std::size_t i = 1; i < step.line.size(); ++i)
+            line(stepPoints, px(step.line[i - 1]), px(step.line[i]));
+        const int32_t spacing = SecondTickSpacing(true, kDeviceTarvikPlus, m_app.m_config.ecgSweep,
+                                                  m_app.m_config.co2Sweep);
+        for (int32_t x = 0; x <= 400; x += spacing)
+            line(tickPoints, px({x, -25}), px({x, -23}));
+        auto near = [](const std::vector<QPoint>& points, int x, int y) {
+            return std::any_of(points.begin(), points.end(),
+                               [&](QPoint m) { return std::abs(m.x() - x) <= 1 && std::abs(m.y() - y) <= 1; });
+        };
+
+        // Letters: lit pixels off the marks in the strip's lower left, joined
+        // into texts across the small gaps between letters and words.
+        const QRect area(s.left, s.top + s.Height() / 2, int(400 * unitX), s.Height() / 2);
+        std::vector<QPoint> ink;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) != 0 && !near(stepPoints, x, y) && !near(tickPoints, x, y))
+                    ink.push_back({x, y});
+        const int join = std::max(3, int(unitY * 2));
+        std::vector<std::size_t> root(ink.size());
+        std::iota(root.begin(), root.end(), std::size_t(0));
+        auto find = [&](std::size_t i) {
+            while (root[i] != i)
+                i = root[i] = root[root[i]];
+            return i;
+        };
+        for (std::size_t i = 0; i < ink.size(); ++i)
+            for (std::size_t j = i + 1; j < ink.size(); ++j)
+                if (std::abs(ink[i].x() - ink[j].x()) <= join && std::abs(ink[i].y() - ink[j].y()) <= 1)
+                    root[find(i)] = find(j);
+        std::map<std::size_t, Box> byRoot;
+        for (std::size_t i = 0; i < ink.size(); ++i) {
+            const QPoint p = ink[i];
+            auto [it, fresh] = byRoot.try_emplace(find(i), Box{p.x(), p.y(), p.x(), p.y()});
+            Box& b = it->second;
+            b = {std::min(b.left, p.x()), std::min(b.top, p.y()), std::max(b.right, p.x()), std::max(b.bottom, p.y())};
+        }
+        std::vector<Box> texts;
+        for (const auto& [r, b] : byRoot)
+            texts.push_back(b);
+
+        ASSERT_EQ(texts.size(), 2u) << "the scale text and \"seconds\", apart";
+        // The higher is the scale's, whose line may fall to "seconds".
+        std::sort(texts.begin(), texts.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
+        QFont font(QStringLiteral("Arial"));
+        font.setBold(true);
+        font.setItalic(true);
+        font.setPixelSize(ScaleTextPixels(s.Height(), kScaleTextUnits,
+                                          FontPixelSize(kFontCaption, view.Metrics().scale)));
+        const QFontMetrics metrics(font);
+        const QString words[] = {QString::fromStdString(step.text), QStringLiteral("seconds")};
+        for (int i = 0; i < 2; ++i) {
+            const int baseline = texts[std::size_t(i)].top - metrics.tightBoundingRect(words[i]).top();
+            texts[std::size_t(i)].top = baseline - metrics.ascent();
+            texts[std::size_t(i)].bottom = baseline + metrics.descent() - 1;
+        }
+        EXPECT_FALSE(texts[0].Meets(texts[1]));
+        for (const Box& text : texts)
+            for (const QPoint& m : stepPoints)
+                EXPECT_FALSE(text.Holds(m.x(), m.y())) << "the step at " << m.x() << "," << m.y();
+    }
 }
