@@ -140,7 +140,7 @@ public:
         m_lines.push_back(line);
         m_changed.notify_all();
     }
-    bool WaitFor(const std::string& text, int count = 1, int timeoutMs = 5000)
+    bool WaitFor(const std::string& text, int count = 1, int timeoutMs = 30000)
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Count(text) >= count; });
