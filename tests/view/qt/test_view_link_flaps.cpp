@@ -165,6 +165,8 @@ protected:
 TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
 {
     constexpr int kDrops = 10;
+    // A connection takes seconds of real time; the wait only guards a hang.
+    constexpr int kConnectGuardMs = 60000;
     SimRemote remote;
     ASSERT_TRUE(remote.Ok());
     ASSERT_TRUE(
@@ -177,7 +179,7 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
     services.recordFiles = std::make_shared<FakeFileSystem>(disk);
     CQuorinView& view = Open(1600, 900, std::move(services));
     view.m_rec.startupPending = false;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, kConnectGuardMs));
     const std::size_t promptsBefore = m_prompter.Prompts().size();
 
     view.RunCommand(menu::kRecord);
@@ -202,7 +204,7 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
         selvo.Resume();
         // Back while the episode it closed is still being saved: the next
         // one waits for it.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, kConnectGuardMs));
         EXPECT_FALSE(view.IsRecording());
         // The worker is held; the display goes on for a good many turns
         // before the disk lets it go.
