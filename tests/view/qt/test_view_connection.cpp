@@ -106,7 +106,16 @@ protected:
         services.tick = [this] { return GetTickCount() + m_skew.load(); };
         return services;
     }
-    void SkipPastTheLossTimeOut() { m_skew += kLostAfterMs + 1000; }
+    // The remote is gone: the view's clock jumps past the loss time-out
+    // until the loss is seen, then agrees again with the link's, which
+    // stamps the packets.
+    bool LossSeen(CQuorinView& view)
+    {
+        m_skew = kLostAfterMs + 1000;
+        const bool seen = ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000);
+        m_skew = 0;
+        return seen;
+    }
 
     CMemorySettingsKeys m_keys;
     std::atomic<uint32_t> m_skew{0};
@@ -186,8 +195,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     // and blanks its values.
     player.reset();
     remote->HangUp();
-    SkipPastTheLossTimeOut();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000));
+    EXPECT_TRUE(LossSeen(view));
     EXPECT_TRUE(ProcessEventsUntil([&] { return Shows(view, kParamSpO2, "---"); })) << "the values blanked";
 
     // "COM5" now leads to another remote: the next open finds it.
@@ -198,8 +206,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
         fresh.HangUp();
-        SkipPastTheLossTimeOut();
-        EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000));
+        EXPECT_TRUE(LossSeen(view));
     }
 
     // Nothing there at all: five attempts, then the box and status 0.
@@ -261,8 +268,7 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
         // The remote is lost: its chime plays whole, with no alarm over it.
         player.reset();
         remote->HangUp();
-        SkipPastTheLossTimeOut();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000));
+        ASSERT_TRUE(LossSeen(view));
         EXPECT_TRUE(playing(lost));
         EXPECT_FALSE(view.AlarmTonePlaying());
         remote = std::make_unique<SimRemote>();
