@@ -198,7 +198,10 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
         }
         selvo.Pause();
         m_skew = 11000;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }));
+        // The worker may be held already: the display must see the loss all
+        // the same.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }))
+            << (breaker.Broke() ? "the display waited for the recorder" : "");
         m_skew = 0;
         EXPECT_FALSE(view.IsRecording());
         selvo.Resume();
