@@ -106,11 +106,14 @@ public:
     {
         m_thread = std::thread([this] { Watch(); });
     }
+    // A test that failed during a hold lets the worker go, so that the
+    // view can end.
     ~HoldBreaker()
     {
         {
             std::lock_guard lock(m_disk.mutex);
             m_stop = true;
+            m_disk.released = true;
         }
         m_disk.changed.notify_all();
         m_thread.join();
