@@ -38,6 +38,10 @@ const char* const kLogSuffix = ".Log";
 // holds it shared while it logs, so shutdown never frees a logger in use.
 std::shared_mutex s_instanceLock;
 bool s_shutDown = false;
+// Raised by Shutdown before it waits for the lock. The lock lets readers in
+// ahead of a waiting writer, so threads that log without a pause would keep
+// the shutdown waiting for as long as they run; from here on they stay out.
+std::atomic<bool> s_closing{false};
 
 // Local calendar fields of a time. Formatted by hand so that no process
 // locale can turn the day and month names or the digits into anything else.
@@ -443,6 +447,8 @@ bool CNorqEventLogger::WaitForWriter(uint32_t timeoutMs)
 
 CNorqEventLogger* CNorqEventLogger::GetInstance()
 {
+    if (s_closing.load())
+        return nullptr;
     {
         std::shared_lock guard(s_instanceLock);
         if (s_shutDown || g_eventLogger != nullptr)
@@ -467,6 +473,7 @@ CNorqEventLogger* CNorqEventLogger::GetInstance()
 void CNorqEventLogger::Shutdown()
 {
     CNorqEventLogger* logger = nullptr;
+    s_closing.store(true);
     {
         std::unique_lock guard(s_instanceLock);
         s_shutDown = true;
@@ -481,6 +488,7 @@ void CNorqEventLogger::RearmForTests()
     Shutdown();
     std::unique_lock guard(s_instanceLock);
     s_shutDown = false;
+    s_closing.store(false);
 }
 
 void LogEvent(const char* tag, const char* format, ...)
