@@ -39,6 +39,10 @@ const char* const kLogSuffix = ".Log";
 // holds it shared while it logs, so shutdown never frees a logger in use.
 std::shared_mutex s_instanceLock;
 bool s_shutDown = false;
+// Raised by Shutdown before it waits for the lock. The lock lets readers in
+// ahead of a waiting writer, so threads that log without a pause would keep
+// the shutdown waiting for as long as they run; from here on they stay out.
+std::atomic<bool> s_closing{false};
 
 // Local calendar fields of a time. Formatted by hand so that no process
 // locale can turn the day and month names or the digits into anything else.
@@ -513,6 +517,8 @@ bool CNorqEventLogger::WaitForWriter(uint32_t timeoutMs)
 
 CNorqEventLogger* CNorqEventLogger::GetInstance()
 {
+    if (s_closing.load())
+        return nullptr;
     {
         std::shared_lock guard(s_instanceLock);
         if (s_shutDown || g_eventLogger != nullptr)
@@ -537,6 +543,7 @@ CNorqEventLogger* CNorqEventLogger::GetInstance()
 void CNorqEventLogger::Shutdown()
 {
     CNorqEventLogger* logger = nullptr;
+    s_closing.store(true);
     {
         std::unique_lock guard(s_instanceLock);
         s_shutDown = true;
@@ -551,6 +558,7 @@ void CNorqEventLogger::RearmForTests()
     Shutdown();
     std::unique_lock guard(s_instanceLock);
     s_shutDown = false;
+    s_closing.store(false);
 }
 
 void LogEvent(const char* tag, const char* format, ...)

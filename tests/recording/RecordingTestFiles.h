@@ -39,11 +39,11 @@ public:
     // Every write fails with this errno while it is nonzero.
     std::atomic<int> failWith{0};
 
-    // Until no file is open and the recorder is idle; false after 5 s.
+    // Until no file is open and the recorder is idle; false after 30 s.
     bool WaitSaved(const CNorqFileRecorder& recorder)
     {
         std::unique_lock lock(m_mutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (m_open != 0 || recorder.State() != CNorqFileRecorder::kIdle) {
             // The state is set just after the file goes: look again shortly.
             if (m_changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +

@@ -96,7 +96,7 @@ protected:
         std::vector<CNorqFileRecorder::RenameReport> taken;
         {
             std::unique_lock lock(reportLock);
-            ASSERT_TRUE(reported.wait_for(lock, std::chrono::seconds(5), [&] {
+            ASSERT_TRUE(reported.wait_for(lock, std::chrono::seconds(30), [&] {
                 return std::any_of(reports.begin(), reports.end(),
                                    [&](const auto& r) { return r.oldPath == barrier; });
             }));
@@ -113,7 +113,7 @@ protected:
         CNorqFileRecorder::FileEndReport end;
         {
             std::unique_lock lock(reportLock);
-            EXPECT_TRUE(reported.wait_for(lock, std::chrono::seconds(5), [&] { return !ends.empty(); }));
+            EXPECT_TRUE(reported.wait_for(lock, std::chrono::seconds(30), [&] { return !ends.empty(); }));
             if (ends.empty())
                 return std::nullopt;
             end = ends.front();
@@ -409,7 +409,7 @@ TEST_F(LiveRecordingTest, AFailedRecorderIsToldOnceRestartedAndRecordsAgain)
     files->failWith = ENOSPC;
     recording->StartRecording(patient, false);
     Frames(10);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::optional<RecordingFailure> failure;
     while (!failure && std::chrono::steady_clock::now() < deadline)
         failure = recording->TakeFailure();

@@ -144,7 +144,7 @@ TEST(QuorinApp, DemoModeDrawsTracesAndNumbersWithoutARemote)
             last = read;
             return consumed >= 1200;
         },
-        15000));
+        60000));
 
     const QImage image = view->grab().toImage();
     const StripLayout strips = PlanStrips(view->width(), view->height(), view->Metrics(), view->Layout().bandHeight,

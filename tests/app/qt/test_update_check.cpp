@@ -72,19 +72,24 @@ private:
     bool m_disconnected = false;
 };
 
+// A time-out any machine meets with a local answer; the wait for the end of
+// a check outlasts it, and only guards against a hang.
+constexpr uint32_t kAnsweredTimeoutMs = 30000;
+constexpr int kFinishGuardMs = 60000;
+
 struct CheckRig {
     CQtHttpClient http;
     CScriptedPrompter prompter;
     CScriptedShellLauncher launcher;
     std::unique_ptr<CUpdateCheck> check;
 
-    void Start(const std::string& url, bool silent, uint32_t timeoutMs = 5000)
+    void Start(const std::string& url, bool silent, uint32_t timeoutMs = kAnsweredTimeoutMs)
     {
         check = CheckForUpdates({http, prompter, launcher},
                                 UpdateCheckSettings{url, "http://n.example/downloads_support.htm", timeoutMs}, kOwn,
                                 silent);
     }
-    bool Finish() { return ProcessEventsUntil([this] { return check->Finished(); }); }
+    bool Finish() { return ProcessEventsUntil([this] { return check->Finished(); }, kFinishGuardMs); }
 };
 
 } // namespace
@@ -139,7 +144,9 @@ TEST(UpdateCheckHttp, EachAnswerGetsItsBox)
             if (c.closedPort)
                 server.reset();
             CheckRig rig;
-            rig.Start(url, silent, 300);
+            // Only the server that never answers meets the time-out, so
+            // only it gets a short one.
+            rig.Start(url, silent, c.answer.silent ? 300 : kAnsweredTimeoutMs);
             ASSERT_TRUE(rig.Finish());
             const auto prompts = rig.prompter.Prompts();
             if (silent || c.box == nullptr) {

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <functional>
+#include <memory>
 
 #include "demo/qt/QuorinDemoDlg.h"
 
@@ -70,7 +73,10 @@ TEST(QuorinDemo, BuiltProgramEndsAtOnceWithOrWithoutQuorin)
         if (withQuorin) {
             QFile stub(folder.filePath("quorin"));
             ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-            stub.write("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$#\" \"$@\" > args.tmp && mv args.tmp args.txt\nsleep 3\n");
+            // It runs until the test ends it: a launcher that waited for it
+            // would never end.
+            stub.write("#!/bin/sh\necho $$ > pid.txt\n"
+                       "printf '%s\\n' \"$PWD\" \"$#\" \"$@\" > args.tmp && mv args.tmp args.txt\nexec sleep 600\n");
             stub.close();
             ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
@@ -78,13 +84,20 @@ TEST(QuorinDemo, BuiltProgramEndsAtOnceWithOrWithoutQuorin)
         // Started from elsewhere, as a desktop does.
         demo.setWorkingDirectory(QDir::tempPath());
         demo.start(launcherPath, {});
-        ASSERT_TRUE(demo.waitForFinished(2000)) << withQuorin;
+        // Ends the stand-in by its id, however the case ends.
+        const std::unique_ptr<QTemporaryDir, std::function<void(QTemporaryDir*)>> standIn(&folder, [](QTemporaryDir* f) {
+            QFile pid(f->filePath("pid.txt"));
+            if (pid.open(QIODevice::ReadOnly))
+                if (const pid_t id = pid.readAll().trimmed().toInt(); id > 0)
+                    ::kill(id, SIGTERM);
+        });
+        ASSERT_TRUE(demo.waitForFinished(30000)) << withQuorin;
         EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(demo.exitCode(), 0);
         if (!withQuorin)
             continue;
         const QString record = folder.filePath("args.txt");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000));
         QFile args(record);
         ASSERT_TRUE(args.open(QIODevice::ReadOnly));
         EXPECT_EQ(args.readAll(), (folder.path() + "\n1\nSIMULATE_DATA\n").toUtf8());

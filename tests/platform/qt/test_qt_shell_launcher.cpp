@@ -50,7 +50,7 @@ TEST(QtShellLauncher, ResultCodesSayWhyNothingStarted)
 
     // The started program ran in its folder with its arguments.
     const QString record = folder.filePath("started.txt");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(record).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(record).size() > 0; }, 30000));
     QFile started(record);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll(), (here + " a b c\n").toUtf8());

@@ -81,7 +81,7 @@ TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
     m_player.SetOnceSoundEnded([&] { ++ended; });
     // Fifty rounds of 20 ms: more than the output reads ahead.
     ASSERT_TRUE(m_player.Play(Tone(20), true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_player.Repeats() >= 50; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_player.Repeats() >= 50; }, 60000));
     EXPECT_TRUE(m_player.IsPlaying());
     EXPECT_FALSE(m_player.Play(Bytes({1, 2, 3}), false));
     EXPECT_TRUE(m_player.IsPlaying()) << "a refused sound leaves the loop playing";

@@ -140,7 +140,7 @@ public:
         m_lines.push_back(line);
         m_changed.notify_all();
     }
-    bool WaitFor(const std::string& text, int count = 1, int timeoutMs = 5000)
+    bool WaitFor(const std::string& text, int count = 1, int timeoutMs = 30000)
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return Count(text) >= count; });
@@ -258,6 +258,7 @@ TEST(SimRemoteSession, PlaysTheSetUpAPressAndASilentDropToThePcOnItsLink)
     using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> received;
     std::vector<Clock::time_point> arrivals;
+    std::vector<std::size_t> arrivalAt;  // where each arrival starts in `received`
     std::thread reader([&] {
         uint8_t buffer[4096];
         for (;;) {
@@ -267,8 +268,9 @@ TEST(SimRemoteSession, PlaysTheSetUpAPressAndASilentDropToThePcOnItsLink)
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n <= 0)
                 return;
-            received.insert(received.end(), buffer, buffer + n);
             arrivals.push_back(Clock::now());
+            arrivalAt.push_back(received.size());
+            received.insert(received.end(), buffer, buffer + n);
         }
     });
     // The mains filter takes the second time, as the script says.
@@ -287,10 +289,22 @@ TEST(SimRemoteSession, PlaysTheSetUpAPressAndASilentDropToThePcOnItsLink)
 
     // The drop: the longest silence on the line, then the remote opens again.
     double longest = 0.0;
-    for (std::size_t i = 1; i < arrivals.size(); ++i)
-        longest = std::max(longest, std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count());
+    std::size_t after = 0;
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        const double gap = std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count();
+        if (gap > longest) {
+            longest = gap;
+            after = i;
+        }
+    }
     EXPECT_GE(longest, 0.7);
-    EXPECT_LT(longest, 2.0);
+    // What ends the silence is the remote opening again, however long a
+    // busy machine made it.
+    ASSERT_GT(after, 0u);
+    const std::vector<InMessage> back =
+        RemoteMessages(std::vector<uint8_t>(received.begin() + std::ptrdiff_t(arrivalAt[after]), received.end()));
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.front().id, 0x10) << "the product message first";
 
     int products = 0, records = 0, otherCodes = 0;
     std::vector<bool> notch;

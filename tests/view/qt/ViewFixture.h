@@ -20,7 +20,7 @@
 inline bool WaitForIdleRecorder(const CNorqFileRecorder& recorder)
 {
     return QTest::qWaitFor([&] { return recorder.State() == CNorqFileRecorder::kIdle && !recorder.HasFile(); },
-                           5000);
+                           30000);
 }
 
 // The small dialogs of the commands, each closed with Escape; the cuff

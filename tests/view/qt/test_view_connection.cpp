@@ -12,8 +12,10 @@
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
 #include "platform/MemoryProfileStore.h"
+#include "platform/Thread.h"
 #include "sim/RemoteModels.h"
 #include "sim/SimRemote.h"
+#include "view/ConnectMachine.h"
 #include "view/SoundColumns.h"
 #include "view/WaveSounds.h"
 #include "view/qt/ColorStatic.h"
@@ -97,7 +99,26 @@ protected:
         return view.ValueBox(slot) != nullptr && view.ValueBox(slot)->text().toStdString() == text;
     }
 
+    // The view's clock, which the test moves on past the loss time-out
+    // instead of waiting it out.
+    ViewServices Clocked(ViewServices services = {})
+    {
+        services.tick = [this] { return GetTickCount() + m_skew.load(); };
+        return services;
+    }
+    // The remote is gone: the view's clock jumps past the loss time-out
+    // until the loss is seen, then agrees again with the link's, which
+    // stamps the packets.
+    bool LossSeen(CQuorinView& view)
+    {
+        m_skew = kLostAfterMs + 1000;
+        const bool seen = ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000);
+        m_skew = 0;
+        return seen;
+    }
+
     CMemorySettingsKeys m_keys;
+    std::atomic<uint32_t> m_skew{0};
 };
 
 // The status pane as the frame shows it.
@@ -151,7 +172,7 @@ TEST_F(ViewConnection, EachModelConnectsIsSetUpKeptAliveAndShowsItsValues)
         RemotePlayer player(remote, c.model);
         CQuorinView& view = Open(1600, 900);
         EXPECT_TRUE(ProcessEventsUntil(
-            [&] { return view.m_connection.connectionStatus == 2 && Shows(view, c.slot, c.shown); }, 30000));
+            [&] { return view.m_connection.connectionStatus == 2 && Shows(view, c.slot, c.shown); }, 60000));
         EXPECT_TRUE(ProcessEventsUntil([&] { return ReceivedAll(remote, {"sl 60", c.keepAlive}); }, 10000))
             << "the set-up and a keep-alive";
         m_view.reset();
@@ -166,16 +187,16 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     PaneFrame frame;
     ViewServices services;
     services.frame = &frame;
-    CQuorinView& view = Open(1600, 900, services);
+    CQuorinView& view = Open(1600, 900, Clocked(services));
     ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); },
-                                   30000));
+                                   60000));
 
     // The remote goes silent: after 10 s without packets the view says so
     // and blanks its values.
     player.reset();
     remote->HangUp();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return Shows(view, kParamSpO2, "---"); }, 2000)) << "the values blanked";
+    EXPECT_TRUE(LossSeen(view));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shows(view, kParamSpO2, "---"); })) << "the values blanked";
 
     // "COM5" now leads to another remote: the next open finds it.
     SimRemote fresh;
@@ -183,9 +204,9 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     {
         RemotePlayer again(fresh, RemoteModel::Selvo);
         EXPECT_TRUE(ProcessEventsUntil(
-            [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 30000));
+            [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
         fresh.HangUp();
-        EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
+        EXPECT_TRUE(LossSeen(view));
     }
 
     // Nothing there at all: five attempts, then the box and status 0.
@@ -197,8 +218,8 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
                     return true;
             return false;
         },
-        30000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0 && view.m_connection.connectionStatus == 0; }, 5000));
+        60000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0 && view.m_connection.connectionStatus == 0; }));
     EXPECT_EQ(frame.pane, "Wireless Remote Disconnected") << "the pane does not go blank";
 
     // One press connects again.
@@ -207,7 +228,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     RemotePlayer third(last, RemoteModel::Selvo);
     view.OnFileConnect();
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 30000));
+        [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
     EXPECT_EQ(view.m_connection.connected, 1);
 }
 
@@ -225,7 +246,7 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
     PointCom5At(remote->DevicePath());
     // The notch set-up needs a retry.
     auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
-    CQuorinView& view = Open(1600, 900, services);
+    CQuorinView& view = Open(1600, 900, Clocked(services));
     const WaveImage alarm = view.SoundManager().Wave(view.SoundManager().Row(), kSoundAlarm);
     const WaveImage connected = MakeWave(kConnectedWave);
     const WaveImage lost = MakeWave(kLostConnectionWave);
@@ -235,7 +256,7 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
         SCOPED_TRACE(round == 0 ? "the first connection" : "the reconnection");
         // Whichever comes first, the alarm or the chime: the chime plays.
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 30000));
+            [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 60000));
         EXPECT_TRUE(ProcessEventsUntil([&] { return player->Setups() >= 2 && ReceivedAll(*remote, {"sb 1"}); }, 10000))
             << "the set-up was retried and then agreed";
         sounds.EndOnceSound();
@@ -247,7 +268,7 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
         // The remote is lost: its chime plays whole, with no alarm over it.
         player.reset();
         remote->HangUp();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
+        ASSERT_TRUE(LossSeen(view));
         EXPECT_TRUE(playing(lost));
         EXPECT_FALSE(view.AlarmTonePlaying());
         remote = std::make_unique<SimRemote>();

@@ -122,7 +122,7 @@ TEST_F(ViewIntake, EachModelsValuesReachTheirBoxes)
             done = ProcessEventsUntil(shown, 300);
         }
         if (!done)
-            done = ProcessEventsUntil(shown, 2000);
+            done = ProcessEventsUntil(shown);
         EXPECT_TRUE(done);
         for (const auto& [slot, text] : c.shown) {
             ASSERT_NE(view.ValueBox(slot), nullptr) << "slot " << slot;

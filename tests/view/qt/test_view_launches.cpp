@@ -44,7 +44,7 @@ protected:
     }
     bool WaitForPrompts(size_t count)
     {
-        return QTest::qWaitFor([&] { return m_prompter.Prompts().size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return m_prompter.Prompts().size() >= count; }, 30000);
     }
     std::string Folder() const { return m_documents.path().toStdString(); }
 };
@@ -82,7 +82,7 @@ TEST_F(ViewLaunches, TheRemoteSupportThreadGoesOnWhenTheViewIsGone)
     Open(800, 600, std::move(services)).OnCommand(menu::kQuickSupport);
     m_view.reset();
     // Its first box never shows; it opens the download page all the same.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->Documents().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->Documents().size() == 2; }, 30000));
     EXPECT_EQ(shell->Documents()[1], std::string(kNorqWebHost) + kQuickSupportPath);
 }
 

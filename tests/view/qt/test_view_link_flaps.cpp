@@ -1,12 +1,13 @@
 // A recording over a link that keeps dropping: a Selvo on a pseudo-terminal
 // goes quiet ten times, and each time the link is back before the episode
 // it closed has been saved (the disk is slow). Every return resumes the recording, every
-// episode is saved whole, and the display never waits for the recorder.
+// episode is saved whole, and the display never waits for the recorder: the
+// event loop keeps turning while the disk holds the worker.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "app/MenuCommands.h"
@@ -65,22 +66,81 @@ private:
     std::thread m_thread;
 };
 
-// The longest wait between two turns of the event loop, as a 10 ms timer
-// sees it.
-class LoopLateness {
+// Counts the turns of the event loop taken while the disk holds the worker,
+// asking the recorder for its file at each: were the display to wait for the
+// worker, on the recorder's lock or otherwise, no turn would be counted.
+class HeldTurns {
 public:
-    LoopLateness()
+    HeldTurns(FakeDisk& disk, const CNorqFileRecorder& recorder) : m_disk(disk), m_recorder(recorder)
     {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_timer.start(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (!Held())
+                return;
+            (void)m_recorder.GetFilePath();
+            if (Held())
+                ++m_turns;
+        });
+        m_timer.start(0);
     }
-    qint64 LongestMs() const { return m_longest; }
+    int Turns() const { return m_turns; }
 
 private:
+    bool Held()
+    {
+        std::lock_guard lock(m_disk.mutex);
+        return m_disk.blocked && !m_disk.released;
+    }
+
+    FakeDisk& m_disk;
+    const CNorqFileRecorder& m_recorder;
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
+    int m_turns = 0;
+};
+
+// Lets a held worker go should the test never do so, so that a display
+// stuck behind the worker fails the test instead of hanging it; the
+// time-out only guards against that hang.
+class HoldBreaker {
+public:
+    explicit HoldBreaker(FakeDisk& disk) : m_disk(disk)
+    {
+        m_thread = std::thread([this] { Watch(); });
+    }
+    // A test that failed during a hold lets the worker go, so that the
+    // view can end.
+    ~HoldBreaker()
+    {
+        {
+            std::lock_guard lock(m_disk.mutex);
+            m_stop = true;
+            m_disk.released = true;
+        }
+        m_disk.changed.notify_all();
+        m_thread.join();
+    }
+    bool Broke() const { return m_broke; }
+
+private:
+    void Watch()
+    {
+        std::unique_lock lock(m_disk.mutex);
+        while (!m_stop) {
+            m_disk.changed.wait(lock, [this] { return m_stop || (m_disk.blocked && !m_disk.released); });
+            if (m_stop)
+                return;
+            if (!m_disk.changed.wait_for(lock, std::chrono::seconds(60),
+                                         [this] { return m_stop || m_disk.released; })) {
+                m_broke = true;
+                m_disk.released = true;
+                m_disk.changed.notify_all();
+            }
+        }
+    }
+
+    FakeDisk& m_disk;
+    bool m_stop = false;
+    std::atomic<bool> m_broke{false};
+    std::thread m_thread;
 };
 
 class ViewLinkFlaps : public QuorinViewTest {
@@ -108,6 +168,8 @@ protected:
 TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
 {
     constexpr int kDrops = 10;
+    // A connection takes seconds of real time; the wait only guards a hang.
+    constexpr int kConnectGuardMs = 60000;
     SimRemote remote;
     ASSERT_TRUE(remote.Ok());
     ASSERT_TRUE(
@@ -120,12 +182,13 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
     services.recordFiles = std::make_shared<FakeFileSystem>(disk);
     CQuorinView& view = Open(1600, 900, std::move(services));
     view.m_rec.startupPending = false;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, kConnectGuardMs));
     const std::size_t promptsBefore = m_prompter.Prompts().size();
 
     view.RunCommand(menu::kRecord);
     ASSERT_TRUE(view.IsRecording());
-    LoopLateness lateness;
+    HeldTurns held(*disk, view.Recorder());
+    HoldBreaker breaker(*disk);
     for (int drop = 0; drop < kDrops; ++drop) {
         SCOPED_TRACE(drop);
         ASSERT_TRUE(ProcessEventsUntil([&] { return view.Recording().RecordTicks() >= 40; }));
@@ -138,21 +201,34 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
         }
         selvo.Pause();
         m_skew = 11000;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }));
+        // The worker may be held already: the display must see the loss all
+        // the same.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }))
+            << (breaker.Broke() ? "the display waited for the recorder" : "");
         m_skew = 0;
         EXPECT_FALSE(view.IsRecording());
         selvo.Resume();
         // Back while the episode it closed is still being saved: the next
         // one waits for it.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2; }, kConnectGuardMs));
         EXPECT_FALSE(view.IsRecording());
+        // The worker is held; the display goes on for a good many turns
+        // before the disk lets it go.
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            std::lock_guard lock(disk->mutex);
+            return disk->blocked;
+        }));
+        const int turnsBefore = held.Turns();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return held.Turns() >= turnsBefore + 50; }))
+            << "the display waited for the recorder";
+        ASSERT_FALSE(breaker.Broke()) << "the display waited for the recorder";
         disk->Release();
         ASSERT_TRUE(ProcessEventsUntil([&] { return view.IsRecording(); }));
     }
     ASSERT_TRUE(ProcessEventsUntil([&] { return view.Recording().RecordTicks() >= 40; }));
     view.RunCommand(menu::kRecord);
     ASSERT_TRUE(WaitForIdleRecorder(view.Recorder()));
-    EXPECT_LE(lateness.LongestMs(), 100) << "the display waited for the recorder";
+    EXPECT_FALSE(breaker.Broke()) << "the display waited for the recorder";
     EXPECT_EQ(m_prompter.Prompts().size(), promptsBefore) << "no box while the link came and went";
 
     std::vector<std::string> names;

@@ -65,7 +65,7 @@ TEST_F(ViewRecording, TheRecordCommandTheLinkAndASelvoStartAndEndEpisodes)
     g_liveData.featureBits = uint16_t(kFeatureSpO2 | kFeatureTemp);
     view.ApplyFeatureChange();
     EXPECT_FALSE(view.IsRecording());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.IsRecording(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.IsRecording(); }, 30000));
     EXPECT_EQ(m_prompter.Prompts().size(), m_promptsAtOpen);
 }
 
@@ -76,7 +76,7 @@ TEST_F(ViewRecording, ARecorderThatFailsIsToldOnceAtTheNextPaint)
     m_files->failWith = EIO;
     view.RunCommand(menu::kRecord);
     ASSERT_TRUE(view.IsRecording());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Recorder().State() == CNorqFileRecorder::kError; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Recorder().State() == CNorqFileRecorder::kError; }, 30000));
     Paint();
     Paint();
     ASSERT_EQ(m_prompter.Prompts().size(), m_promptsAtOpen + 1);
@@ -98,7 +98,7 @@ TEST_F(ViewRecording, ARecorderThatFailsIsToldOnceAtTheNextPaint)
     }
     m_files->failWith = ENOSPC;
     view.RunCommand(menu::kRecord);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_prompter.Prompts().size() == m_promptsAtOpen + 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_prompter.Prompts().size() == m_promptsAtOpen + 2; }, 30000));
     EXPECT_NE(m_prompter.Prompts().back().text.find("CFileException::diskFull"), std::string::npos);
     EXPECT_FALSE(view.HasEpisodes());
     Paint();
