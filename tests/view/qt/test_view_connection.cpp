@@ -211,7 +211,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     EXPECT_EQ(view.m_connection.connected, 1);
 }
 
-TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
+TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)
 {
     // 101.5 F is above a high limit of 100.0 for every species.
     for (auto& limits : m_app.m_config.alarmLimits)
@@ -230,29 +230,46 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
     const WaveImage connected = MakeWave(kConnectedWave);
     const WaveImage lost = MakeWave(kLostConnectionWave);
     auto playing = [&](const WaveImage& wave) { return sounds.PlayingWave() && *sounds.PlayingWave() == *wave; };
-
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "the first connection" : "the reconnection");
-        // Whichever comes first, the alarm or the chime: the chime plays.
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 30000));
+    auto setUp = [&] {
         EXPECT_TRUE(ProcessEventsUntil([&] { return player->Setups() >= 2 && ReceivedAll(*remote, {"sb 1"}); }, 10000))
             << "the set-up was retried and then agreed";
-        sounds.EndOnceSound();
-        EXPECT_TRUE(playing(alarm)) << "the loop sounds again after the chime";
-        EXPECT_EQ(sounds.Calls().back().call, CRecordingSoundPlayer::Call::PlayLooped);
-        if (round == 1)
-            break;
+    };
 
-        // The remote is lost: its chime plays whole, with no alarm over it.
-        player.reset();
-        remote->HangUp();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
-        EXPECT_TRUE(playing(lost));
-        EXPECT_FALSE(view.AlarmTonePlaying());
-        remote = std::make_unique<SimRemote>();
-        PointCom5At(remote->DevicePath());
-        player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
+    // Whichever comes first, the alarm or the chime: the chime plays.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 30000));
+    setUp();
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(alarm)) << "the loop sounds again after the chime";
+
+    // The remote is lost and a fresh one answers while the lost chime still
+    // sounds: the player never ends it here before we say so.
+    player.reset();
+    remote->HangUp();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
+    EXPECT_TRUE(playing(lost));
+    EXPECT_FALSE(view.AlarmTonePlaying());
+    const std::size_t lostAt = sounds.Calls().size() - 1;
+    remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying(); }, 30000));
+    setUp();
+    EXPECT_TRUE(playing(lost)) << "the return does not cut the lost chime short";
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(connected)) << "the connected chime follows";
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(alarm)) << "then the standing alarm";
+
+    using Call = CRecordingSoundPlayer::Call;
+    const struct {
+        Call call;
+        WaveImage wave;
+    } heard[] = {{Call::PlayOnce, lost}, {Call::PlayOnce, connected}, {Call::PlayLooped, alarm}};
+    ASSERT_EQ(sounds.Calls().size() - lostAt, std::size(heard)) << "nothing else started or stopped";
+    for (std::size_t i = 0; i < std::size(heard); ++i) {
+        EXPECT_EQ(sounds.Calls()[lostAt + i].call, heard[i].call) << i;
+        EXPECT_EQ(*sounds.Calls()[lostAt + i].wave, *heard[i].wave) << i;
     }
     player.reset();
     m_view.reset();
