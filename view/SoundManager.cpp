@@ -24,6 +24,10 @@ CSoundManager::CSoundManager(ISoundPlayer& player) : m_player(player)
         if (const std::shared_ptr<CSoundManager*> manager = self.lock())
             (*manager)->OnOnceSoundEnded();
     });
+    m_player.SetOutputChanged([self = std::weak_ptr<CSoundManager*>(m_self)](bool present) {
+        if (const std::shared_ptr<CSoundManager*> manager = self.lock(); manager && (*manager)->m_outputListener)
+            (*manager)->m_outputListener(present);
+    });
 }
 
 bool CSoundManager::LoadSounds()

@@ -10,6 +10,7 @@
 // without an output device every Play fails and the loop still stands.
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/Sound.h"
@@ -56,6 +57,11 @@ public:
     bool PlayChime(WaveImage wave);
     bool ChimePlaying() const { return m_chimePlaying; }
 
+    // Whether the player has an audio output, and who hears when one
+    // appears (true) or goes away (false).
+    bool HasOutput() const { return m_player.HasOutput(); }
+    void SetOutputListener(std::function<void(bool present)> changed) { m_outputListener = std::move(changed); }
+
 private:
     void SoundLoop();
     // With the player idle: the next waiting chime, else the standing loop.
@@ -70,4 +76,5 @@ private:
     bool m_loopSounding = false;  // the player took the loop and nothing has replaced it
     bool m_chimePlaying = false;
     std::deque<WaveImage> m_waitingChimes;  // never filled unless a chime plays
+    std::function<void(bool)> m_outputListener;
 };

@@ -1,5 +1,5 @@
 // The Qt sound player. Headless there is normally no audio output: then every
-// Play fails and the silence is reported once. The cases that need an output
+// Play fails and the player says it has none. The cases that need an output
 // are skipped without one.
 #include <gtest/gtest.h>
 
@@ -40,22 +40,26 @@ class QtSoundPlayer : public ::testing::Test {
 protected:
     std::vector<std::string> m_log;
     int m_silentReports = 0;
-    CQtSoundPlayer m_player{[this](const std::string& line) { m_log.push_back(line); },
-                            [this] { ++m_silentReports; }};
+    CQtSoundPlayer m_player{[this](const std::string& line) { m_log.push_back(line); }};
+    void SetUp() override
+    {
+        m_player.SetOutputChanged([this](bool present) { m_silentReports += present ? 0 : 1; });
+    }
 };
 
 } // namespace
 
-TEST_F(QtSoundPlayer, WithoutAnOutputEveryPlayFailsAndTheSilenceIsReportedOnce)
+TEST_F(QtSoundPlayer, WithoutAnOutputEveryPlayFailsAndTheSilenceIsLoggedOnce)
 {
     if (HaveOutput())
         GTEST_SKIP() << "an audio output device exists";
+    EXPECT_FALSE(m_player.HasOutput()) << "known from the start";
     const WaveImage tone = Tone(100);
     for (const bool loop : {true, false, true, true}) {
         EXPECT_FALSE(m_player.Play(tone, loop));
         EXPECT_FALSE(m_player.IsPlaying());
     }
-    EXPECT_EQ(m_silentReports, 1);
+    EXPECT_EQ(m_silentReports, 0) << "no change to tell";
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_NE(m_log[0].find("alarm sounds are silent"), std::string::npos) << m_log[0];
 }
@@ -66,11 +70,12 @@ TEST_F(QtSoundPlayer, AnImageThatIsNotPcmWaveIsRefusedAndLoggedOnce)
     floatWave[20] = 3; // IEEE float samples
     const std::vector<WaveImage> refused{nullptr, Bytes({}), Bytes(std::vector<uint8_t>(64, 0x55)),
                                          Bytes(floatWave)};
+    const std::size_t before = m_log.size();  // a missing output is logged as the player starts
     for (const WaveImage& image : refused)
         EXPECT_FALSE(m_player.Play(image, true));
     EXPECT_EQ(m_silentReports, 0) << "a bad image says nothing of the output";
-    ASSERT_EQ(m_log.size(), 1u);
-    EXPECT_NE(m_log[0].find("not a PCM WAVE"), std::string::npos) << m_log[0];
+    ASSERT_EQ(m_log.size(), before + 1);
+    EXPECT_NE(m_log.back().find("not a PCM WAVE"), std::string::npos) << m_log.back();
 }
 
 TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
