@@ -25,8 +25,8 @@ namespace {
 // reports its filter only from that set-up on: the PC's check retries.
 class RemotePlayer {
 public:
-    RemotePlayer(SimRemote& remote, RemoteModel model, int setupsNeeded = 1)
-        : m_remote(remote), m_model(model), m_setupsNeeded(setupsNeeded)
+    RemotePlayer(SimRemote& remote, RemoteModel model, int setupsNeeded = 1, std::optional<RemoteReport> report = {})
+        : m_remote(remote), m_model(model), m_setupsNeeded(setupsNeeded), m_report(std::move(report))
     {
         m_thread = std::thread([this] { Play(); });
     }
@@ -64,7 +64,17 @@ private:
         for (uint32_t cycle = 0; !m_stop; cycle += 5) {
             // A line's pace: five cycles take about 80 ms.
             const bool notch = m_remote.Notch().value_or(false) && Setups() >= m_setupsNeeded;
-            if (!m_remote.SendPaced(ModelCycles(m_model, cycle, 5, notch), 20000, 256))
+            Bytes cycles;
+            if (m_report) {
+                m_report->notch = notch;
+                for (uint32_t i = 0; i < 5; ++i) {
+                    const Bytes one = ModelCycle(m_model, cycle + i, *m_report);
+                    cycles.insert(cycles.end(), one.begin(), one.end());
+                }
+            } else {
+                cycles = ModelCycles(m_model, cycle, 5, notch);
+            }
+            if (!m_remote.SendPaced(cycles, 20000, 256))
                 return;
         }
     }
@@ -72,6 +82,7 @@ private:
     SimRemote& m_remote;
     RemoteModel m_model;
     int m_setupsNeeded;
+    std::optional<RemoteReport> m_report;  // none: the model's usual cycles
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -271,6 +282,47 @@ TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)
         EXPECT_EQ(sounds.Calls()[lostAt + i].call, heard[i].call) << i;
         EXPECT_EQ(*sounds.Calls()[lostAt + i].wave, *heard[i].wave) << i;
     }
+    player.reset();
+    m_view.reset();
+}
+
+// The adaptor's use is counted once for each connection the user starts,
+// whatever the remote reported before, and never for a link that drops and
+// comes back by itself.
+TEST_F(ViewConnection, EachConnectionTheUserStartsCountsOneGasProbeUse)
+{
+    m_app.m_config.gasProbeUses = 20;
+    RemoteReport capnograph;
+    capnograph.co2 = 50;
+    auto remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
+    CQuorinView& view = Open(1600, 900);
+    auto uses = [&] { return LoadRelaxed(m_app.m_config.gasProbeUses); };
+    // The remote has been set up and asked its version: its features are handled.
+    auto setUp = [&] {
+        return view.m_connection.connectionStatus == 2 && (g_liveData.handledFeatureBits & kFeatureCO2) != 0
+            && ReceivedAll(*remote, {"sb 1"});
+    };
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return setUp() && uses() == 19; }, 30000)) << "the start's connection";
+    view.OnFileConnect();  // disconnect
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0; }, 10000));
+    remote->ClearReceived();
+    view.OnFileConnect();  // connect
+    ASSERT_TRUE(ProcessEventsUntil([&] { return setUp() && uses() == 18; }, 30000)) << "the user's next connection";
+    EXPECT_EQ(LoadRelaxed(m_app.m_storedConfig.gasProbeUses), 18);
+
+    // The link drops and a remote answers again by itself.
+    player.reset();
+    remote->HangUp();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 20000));
+    remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
+    ASSERT_TRUE(ProcessEventsUntil(setUp, 30000));
+    QCoreApplication::processEvents();  // a count would be queued by now
+    EXPECT_EQ(uses(), 18) << "a return by itself counts nothing";
     player.reset();
     m_view.reset();
 }
