@@ -17,20 +17,27 @@ QAudioFormat FormatOf(const WavePcm& pcm)
     return format;
 }
 
+constexpr int kDevicePollMs = 1000;
 constexpr char kNoDeviceLine[] = "Sound: there is no audio output device; alarm sounds are silent.";
 
 } // namespace
 
 CQtSoundPlayer::CQtSoundPlayer(LogFunction log) : m_log(std::move(log)), m_devices(std::make_unique<QMediaDevices>())
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        SetHasOutput(false, kNoDeviceLine);
-    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, &m_notifier, [this] {
+    const auto look = [this] {
         if (QMediaDevices::defaultAudioOutput().isNull())
             SetHasOutput(false, kNoDeviceLine);
         else
             SetHasOutput(true, "Sound: an audio output is there; alarm sounds are heard.");
-    });
+    };
+    look();
+    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, &m_notifier, look);
+    // Not every audio backend announces a device that comes or goes (the
+    // PulseAudio one here does not), though its list follows: it is also
+    // looked at every second.
+    m_devicePoll.setInterval(kDevicePollMs);
+    QObject::connect(&m_devicePoll, &QTimer::timeout, &m_notifier, look);
+    m_devicePoll.start();
 }
 
 CQtSoundPlayer::~CQtSoundPlayer()

@@ -4,12 +4,14 @@
 // one playing. UI thread only.
 //
 // Without an output device (or when the output will not start) Play fails.
-// The player follows the system's output devices and tells its listener
+// The player follows the system's output devices (their news, and a look
+// every second) and tells its listener
 // when an output appears or goes away, logging each change, so that the
 // window can say for as long as it lasts that alarm sounds are silent. It
 // re-tries the output on every Play, so a device plugged in later is used.
 #include <QAudio>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +55,7 @@ private:
     std::function<void(bool)> m_outputChanged;
     QObject m_notifier;  // queued news of an ended sound dies with the player
     std::unique_ptr<QMediaDevices> m_devices;
+    QTimer m_devicePoll;
     bool m_hasOutput = true;
     bool m_loggedRefusal = false;
     bool m_playing = false;
