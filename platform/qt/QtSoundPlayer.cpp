@@ -18,6 +18,9 @@ QAudioFormat FormatOf(const WavePcm& pcm)
 }
 
 constexpr int kDevicePollMs = 1000;
+// More than the audio server drops of a once-sound's end (about 150 ms
+// heard here).
+constexpr std::size_t kSilentTailMs = 400;
 constexpr char kNoDeviceLine[] = "Sound: there is no audio output device; alarm sounds are silent.";
 
 } // namespace
@@ -63,7 +66,10 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     m_sink = std::make_unique<QAudioSink>(device, FormatOf(*pcm));
     QObject::connect(m_sink.get(), &QAudioSink::stateChanged, m_sink.get(),
                      [this](QAudio::State state) { OnStateChanged(state); });
-    m_source = std::make_unique<CPcmSource>(std::move(wave), pcm->dataOffset, pcm->dataBytes, loop);
+    const std::size_t frameBytes = std::size_t(pcm->channels) * std::size_t(pcm->bitsPerSample / 8);
+    const std::size_t tailBytes = std::size_t(pcm->sampleRate) * kSilentTailMs / 1000 * frameBytes;
+    m_source = std::make_unique<CPcmSource>(std::move(wave), pcm->dataOffset, pcm->dataBytes, loop, tailBytes,
+                                            uint8_t(pcm->bitsPerSample == 8 ? 0x80 : 0));
     m_source->open(QIODevice::ReadOnly);
     m_looping = loop;
     m_playing = true;

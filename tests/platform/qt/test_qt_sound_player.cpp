@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/WaveFile.h"
+#include "platform/qt/PcmSource.h"
 #include "platform/qt/QtSoundPlayer.h"
 
 namespace {
@@ -99,4 +100,22 @@ TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_player.IsPlaying(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000)) << "its listener is told, once";
     EXPECT_EQ(m_silentReports, 0);
+}
+
+// A once-sound ends in silence, which is what the audio server drops when it
+// is told the sound ended; a loop has no end and no tail.
+TEST(PcmSource, AOnceSoundIsFollowedByItsSilentTailAndALoopIsNot)
+{
+    const WaveImage image = Bytes({1, 2, 3, 4, 5, 6});
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        CPcmSource source(image, 2, 4, loop, 6, 0x80);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray read;
+        for (int i = 0; i < 10; ++i)
+            read += source.read(3);
+        const QByteArray pcm("\x03\x04\x05\x06", 4);
+        const QByteArray expected = loop ? pcm.repeated(8).left(30) : pcm + QByteArray(6, '\x80');
+        EXPECT_EQ(read, expected);
+    }
 }
