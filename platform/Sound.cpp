@@ -4,7 +4,7 @@
 
 bool CRecordingSoundPlayer::Play(WaveImage wave, bool loop)
 {
-    if (!wave || wave->empty())
+    if (!wave || wave->empty() || !m_hasOutput)
         return false;
     m_calls.push_back({loop ? Call::PlayLooped : Call::PlayOnce, wave});
     m_playing = std::move(wave);
@@ -26,4 +26,15 @@ void CRecordingSoundPlayer::EndOnceSound()
     m_playing.reset();
     if (m_onceEnded)
         m_onceEnded();
+}
+
+void CRecordingSoundPlayer::SetOutput(bool present)
+{
+    if (present == m_hasOutput)
+        return;
+    m_hasOutput = present;
+    m_playing.reset();
+    m_looping = false;
+    if (m_outputChanged)
+        m_outputChanged(present);
 }

@@ -21,12 +21,19 @@ public:
     // returned, when a once-sound has played to its end; never for a sound
     // stopped or replaced. Empty: nobody is told.
     virtual void SetOnceSoundEnded(std::function<void()> ended) = 0;
+    // Whether there is an audio output to play on.
+    virtual bool HasOutput() const = 0;
+    // Called on the player's thread when an output appears (true) or goes
+    // away (false). Empty: nobody is told.
+    virtual void SetOutputChanged(std::function<void(bool present)> changed) = 0;
 };
 
 // The player of tests and of headless runs: plays nothing, records every
 // call but a refused Play. A looped sound plays until Stop or the next Play;
 // a once-sound plays until then or until EndOnceSound says it ran out. A
 // null or empty wave is refused and leaves the sound playing as it was.
+// It has an output until SetOutput says otherwise; without one every Play
+// is refused.
 class CRecordingSoundPlayer : public ISoundPlayer {
 public:
     enum class Call { PlayOnce, PlayLooped, Stop };
@@ -39,7 +46,12 @@ public:
     void Stop() override;
     bool IsPlaying() const override { return m_playing != nullptr; }
     void SetOnceSoundEnded(std::function<void()> ended) override { m_onceEnded = std::move(ended); }
+    bool HasOutput() const override { return m_hasOutput; }
+    void SetOutputChanged(std::function<void(bool present)> changed) override { m_outputChanged = std::move(changed); }
 
+    // An output appears or goes away; a change is told. Going away ends
+    // what plays.
+    void SetOutput(bool present);
     // The once-sound playing has reached its end; whoever listens is told.
     void EndOnceSound();
 
@@ -51,4 +63,6 @@ private:
     WaveImage m_playing;
     bool m_looping = false;
     std::function<void()> m_onceEnded;
+    bool m_hasOutput = true;
+    std::function<void(bool)> m_outputChanged;
 };

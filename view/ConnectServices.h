@@ -87,7 +87,10 @@ struct ConnectFlags {
     Relaxed<int32_t>* appConnected = nullptr;  // the application's connected flag; null: none
 };
 
-inline constexpr uint32_t kConnectWatchWaitMs = 4000;
+// A running link is looked at every second, so that one silent for longer
+// than the loss limit is declared lost within a second of it: a rarer look
+// misses a silence that ends before it.
+inline constexpr uint32_t kConnectWatchWaitMs = 1000;
 
 struct ConnectEnvironment {
     IConnectPort& port;

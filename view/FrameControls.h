@@ -30,4 +30,8 @@ public:
     // The status bar's connection pane: its text and background (none: the
     // system's button face).
     virtual void SetConnectionPane(const std::string& text, std::optional<COLORREF> background) = 0;
+    // A field of the status bar that no message covers: shown with the text
+    // on the background, hidden while the text is empty. A frame without
+    // it ignores it.
+    virtual void SetStandingNotice(const std::string& /*text*/, COLORREF /*background*/) {}
 };

@@ -18,11 +18,16 @@ std::array<int32_t, kParameterCount> ReadNumerics(const LiveData& live)
     return values;
 }
 
-CNumericsIntake::Pass CNumericsIntake::Take(const std::array<int32_t, kParameterCount>& numerics)
+CNumericsIntake::Pass CNumericsIntake::Take(const std::array<int32_t, kParameterCount>& numerics,
+                                            uint8_t heartRateSource)
 {
     Pass pass;
+    const bool sourceChanged = heartRateSource != m_lastHeartRateSource;
+    m_lastHeartRateSource = heartRateSource;
     for (int slot = 0; slot < kParameterCount; ++slot) {
-        if (numerics[slot] == m_lastShown[slot] && !m_forceNumerics)
+        const bool rewrite = m_forceNumerics || numerics[slot] != m_lastShown[slot]
+            || (slot == kParamHeartRate && sourceChanged);
+        if (!rewrite)
             continue;
         m_lastShown[slot] = numerics[slot];
         pass.rewrites.push_back(slot);

@@ -33,12 +33,15 @@ public:
     void ForceRewrite() { m_forceNumerics = true; }
     bool RewriteForced() const { return m_forceNumerics; }
 
-    // Records the values and ends a forced rewrite.
-    Pass Take(const std::array<int32_t, kParameterCount>& numerics);
+    // Records the values and ends a forced rewrite. The heart rate's box is
+    // also rewritten when its source changed, so that its caption names
+    // the source even while two sources give the same rate.
+    Pass Take(const std::array<int32_t, kParameterCount>& numerics, uint8_t heartRateSource);
     int32_t LastShown(int slot) const;
 
 private:
     std::array<int32_t, kParameterCount> m_lastShown{};
+    uint8_t m_lastHeartRateSource = 0;
     bool m_forceNumerics = false;
 };
 

@@ -24,6 +24,10 @@ CSoundManager::CSoundManager(ISoundPlayer& player) : m_player(player)
         if (const std::shared_ptr<CSoundManager*> manager = self.lock())
             (*manager)->OnOnceSoundEnded();
     });
+    m_player.SetOutputChanged([self = std::weak_ptr<CSoundManager*>(m_self)](bool present) {
+        if (const std::shared_ptr<CSoundManager*> manager = self.lock(); manager && (*manager)->m_outputListener)
+            (*manager)->m_outputListener(present);
+    });
 }
 
 bool CSoundManager::LoadSounds()
@@ -61,7 +65,10 @@ void CSoundManager::StartAlarmLoop()
     // have come.
     if ((m_loopSounding || m_chimePlaying) && m_player.IsPlaying())
         return;
-    SoundLoop();
+    if (m_waitingChimes.empty())
+        SoundLoop();
+    else
+        SoundNext();
 }
 
 void CSoundManager::StopAlarmLoop()
@@ -89,6 +96,16 @@ bool CSoundManager::PlayTone(int column)
 
 bool CSoundManager::PlayChime(WaveImage wave)
 {
+    // Each chime says what became of the link: a loss cut short by the
+    // return that follows it would go unheard. A chime that has ended
+    // while its news is still on the way counts as playing while others
+    // wait behind it.
+    if (m_chimePlaying && (m_player.IsPlaying() || !m_waitingChimes.empty())) {
+        m_waitingChimes.push_back(std::move(wave));
+        if (!m_player.IsPlaying())
+            SoundNext();
+        return true;
+    }
     if (m_player.Play(std::move(wave), false)) {
         m_chimePlaying = true;
         m_loopSounding = false;
@@ -117,12 +134,26 @@ void CSoundManager::SoundLoop()
     m_chimePlaying = false;
 }
 
+void CSoundManager::SoundNext()
+{
+    while (!m_waitingChimes.empty()) {
+        WaveImage wave = std::move(m_waitingChimes.front());
+        m_waitingChimes.pop_front();
+        if (m_player.Play(std::move(wave), false)) {
+            m_chimePlaying = true;
+            m_loopSounding = false;
+            return;
+        }
+    }
+    m_chimePlaying = false;
+    if (m_loopStanding && !m_loopSounding)
+        SoundLoop();
+}
+
 void CSoundManager::OnOnceSoundEnded()
 {
     // News of a sound that something newer has replaced says nothing.
     if (m_player.IsPlaying())
         return;
-    m_chimePlaying = false;
-    if (m_loopStanding && !m_loopSounding)
-        SoundLoop();
+    SoundNext();
 }

@@ -3,12 +3,14 @@
 // by six columns (beat, beat above 400, blood-pressure notice, pulse beat,
 // alarm, breath), and the connection chimes. The only caller of the
 // platform's single-voice player: it knows what plays, keeps the one-shot
-// tones out of a standing alarm and of a chime, and brings the alarm loop
-// back when a chime that interrupted it has ended.
+// tones out of a standing alarm and of a chime, sounds each chime whole in
+// its turn, and brings the alarm loop back when the chimes have ended.
 //
 // Whether the alarm loop stands is the alarm's state, not the speaker's:
 // without an output device every Play fails and the loop still stands.
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/Sound.h"
@@ -50,12 +52,20 @@ public:
     bool PlayTone(int column);
 
     // A chime (connected, connection lost) played whole, in place of
-    // whatever plays; false when the player refused it.
+    // whatever plays but another chime: that one plays to its end and this
+    // one follows (true). False when the player refused it.
     bool PlayChime(WaveImage wave);
     bool ChimePlaying() const { return m_chimePlaying; }
 
+    // Whether the player has an audio output, and who hears when one
+    // appears (true) or goes away (false).
+    bool HasOutput() const { return m_player.HasOutput(); }
+    void SetOutputListener(std::function<void(bool present)> changed) { m_outputListener = std::move(changed); }
+
 private:
     void SoundLoop();
+    // With the player idle: the next waiting chime, else the standing loop.
+    void SoundNext();
     void OnOnceSoundEnded();
 
     ISoundPlayer& m_player;
@@ -65,4 +75,6 @@ private:
     bool m_loopStanding = false;
     bool m_loopSounding = false;  // the player took the loop and nothing has replaced it
     bool m_chimePlaying = false;
+    std::deque<WaveImage> m_waitingChimes;  // never filled unless a chime plays
+    std::function<void(bool)> m_outputListener;
 };

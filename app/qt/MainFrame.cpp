@@ -48,6 +48,15 @@ int CMainFrame::OnCreate()
     m_wndConnection->setFont(m_wndStatusBar->font());
     m_wndConnection->setText(QString());
 
+    // Left of the panes, where no message reaches it.
+    m_wndStandingNotice = new CColorStatic(m_wndStatusBar);
+    m_wndStandingNotice->setObjectName("standingNotice");
+    m_wndStandingNotice->setAlignment(Qt::AlignCenter);
+    m_wndStandingNotice->setFont(m_wndStatusBar->font());
+    m_wndStandingNotice->m_textColor = RGB(255, 255, 255);
+    m_wndStandingNotice->hide();
+    m_wndStatusBar->insertPermanentWidget(0, m_wndStandingNotice);
+
     m_wndToolBar->LoadImages();
 
     setDockNestingEnabled(true);
@@ -154,6 +163,16 @@ void CMainFrame::SetStatusMessage(const std::string& text)
 {
     if (m_wndStatusBar)
         m_wndStatusBar->showMessage(QString::fromStdString(text));
+}
+
+void CMainFrame::SetStandingNotice(const std::string& text, COLORREF background)
+{
+    if (!m_wndStandingNotice)
+        return;
+    m_wndStandingNotice->setText(QString::fromStdString(text));
+    m_wndStandingNotice->setMinimumWidth(m_wndStandingNotice->fontMetrics().horizontalAdvance(m_wndStandingNotice->text()) + 8);
+    m_wndStandingNotice->SetBkColor(background);
+    m_wndStandingNotice->setVisible(!text.empty());
 }
 
 void CMainFrame::SetConnectionPane(const std::string& text, std::optional<COLORREF> background)

@@ -38,6 +38,7 @@ public:
     void SetCommandImage(std::uint32_t command, int image) override;
     void SetStatusMessage(const std::string& text) override;
     void SetConnectionPane(const std::string& text, std::optional<COLORREF> background) override;
+    void SetStandingNotice(const std::string& text, COLORREF background) override;
 
     // The view's command handler and its update of every command's state
     // (run when a menu opens); set by the window factory.
@@ -68,6 +69,7 @@ private:
     void ShowBarEntries();
 
     QPointer<CColorStatic> m_wndConnection;
+    QPointer<CColorStatic> m_wndStandingNotice;  // hidden while empty
     QPointer<CMainToolBar> m_wndToolBar;
     QPointer<CEXStatusBar> m_wndStatusBar;
     CFrameButtonStates m_buttonStates;

@@ -17,11 +17,30 @@ QAudioFormat FormatOf(const WavePcm& pcm)
     return format;
 }
 
+constexpr int kDevicePollMs = 1000;
+// More than the audio server drops of a once-sound's end (about 150 ms
+// heard here).
+constexpr std::size_t kSilentTailMs = 400;
+constexpr char kNoDeviceLine[] = "Sound: there is no audio output device; alarm sounds are silent.";
+
 } // namespace
 
-CQtSoundPlayer::CQtSoundPlayer(LogFunction log, SilentFunction alarmsSilent)
-    : m_log(std::move(log)), m_alarmsSilent(std::move(alarmsSilent))
+CQtSoundPlayer::CQtSoundPlayer(LogFunction log) : m_log(std::move(log)), m_devices(std::make_unique<QMediaDevices>())
 {
+    const auto look = [this] {
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            SetHasOutput(false, kNoDeviceLine);
+        else
+            SetHasOutput(true, "Sound: an audio output is there; alarm sounds are heard.");
+    };
+    look();
+    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, &m_notifier, look);
+    // Not every audio backend announces a device that comes or goes (the
+    // PulseAudio one here does not), though its list follows: it is also
+    // looked at every second.
+    m_devicePoll.setInterval(kDevicePollMs);
+    QObject::connect(&m_devicePoll, &QTimer::timeout, &m_notifier, look);
+    m_devicePoll.start();
 }
 
 CQtSoundPlayer::~CQtSoundPlayer()
@@ -39,7 +58,7 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     Stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        ReportSilent("Sound: there is no audio output device; alarm sounds are silent.");
+        SetHasOutput(false, kNoDeviceLine);
         return false;
     }
     // A fresh sink for every sound: one started again after a stop shrinks
@@ -47,7 +66,10 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     m_sink = std::make_unique<QAudioSink>(device, FormatOf(*pcm));
     QObject::connect(m_sink.get(), &QAudioSink::stateChanged, m_sink.get(),
                      [this](QAudio::State state) { OnStateChanged(state); });
-    m_source = std::make_unique<CPcmSource>(std::move(wave), pcm->dataOffset, pcm->dataBytes, loop);
+    const std::size_t frameBytes = std::size_t(pcm->channels) * std::size_t(pcm->bitsPerSample / 8);
+    const std::size_t tailBytes = std::size_t(pcm->sampleRate) * kSilentTailMs / 1000 * frameBytes;
+    m_source = std::make_unique<CPcmSource>(std::move(wave), pcm->dataOffset, pcm->dataBytes, loop, tailBytes,
+                                            uint8_t(pcm->bitsPerSample == 8 ? 0x80 : 0));
     m_source->open(QIODevice::ReadOnly);
     m_looping = loop;
     m_playing = true;
@@ -57,10 +79,11 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         const int error = int(m_sink->error());
         Stop();
-        ReportSilent("Sound: the audio output " + device.description().toStdString()
+        SetHasOutput(false, "Sound: the audio output " + device.description().toStdString()
                      + " would not start (error " + std::to_string(error) + "); alarm sounds are silent.");
         return false;
     }
+    SetHasOutput(true, "Sound: the audio output " + device.description().toStdString() + " plays.");
     return true;
 }
 
@@ -106,20 +129,20 @@ void CQtSoundPlayer::OnStateChanged(QAudio::State state)
         m_playing = false;
         const QAudio::Error error = m_sink ? m_sink->error() : QAudio::NoError;
         if (!m_starting && (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError))
-            ReportSilent("Sound: the audio output stopped (error " + std::to_string(int(error))
+            SetHasOutput(false, "Sound: the audio output stopped (error " + std::to_string(int(error))
                          + "); alarm sounds are silent.");
     }
 }
 
-void CQtSoundPlayer::ReportSilent(const std::string& why)
+void CQtSoundPlayer::SetHasOutput(bool present, const std::string& why)
 {
-    if (m_reportedSilent)
+    if (present == m_hasOutput)
         return;
-    m_reportedSilent = true;
+    m_hasOutput = present;
     if (m_log)
         m_log(why);
-    if (m_alarmsSilent)
-        m_alarmsSilent();
+    if (m_outputChanged)
+        m_outputChanged(present);
 }
 
 void CQtSoundPlayer::LogRefusalOnce()

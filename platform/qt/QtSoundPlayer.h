@@ -3,12 +3,15 @@
 // the default audio output, a sound may loop, a new sound or Stop ends the
 // one playing. UI thread only.
 //
-// Without an output device (or when the output will not start) Play fails:
-// the player logs that once and tells its owner once, so that the window
-// can say that alarm sounds are silent. It re-tries the output on every
-// Play, so a device plugged in later is used.
+// Without an output device (or when the output will not start) Play fails.
+// The player follows the system's output devices (their news, and a look
+// every second) and tells its listener
+// when an output appears or goes away, logging each change, so that the
+// window can say for as long as it lasts that alarm sounds are silent. It
+// re-tries the output on every Play, so a device plugged in later is used.
 #include <QAudio>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +19,14 @@
 #include "platform/Sound.h"
 
 class QAudioSink;
+class QMediaDevices;
 class CPcmSource;
 
 class CQtSoundPlayer : public ISoundPlayer {
 public:
     using LogFunction = std::function<void(const std::string&)>;
-    using SilentFunction = std::function<void()>;
 
-    CQtSoundPlayer(LogFunction log, SilentFunction alarmsSilent);
+    explicit CQtSoundPlayer(LogFunction log);
     ~CQtSoundPlayer() override;
     CQtSoundPlayer(const CQtSoundPlayer&) = delete;
     CQtSoundPlayer& operator=(const CQtSoundPlayer&) = delete;
@@ -36,20 +39,24 @@ public:
     // Told from the event loop, never from inside the output's own signal:
     // the listener may start the next sound, which replaces the output.
     void SetOnceSoundEnded(std::function<void()> ended) override { m_onceEnded = std::move(ended); }
+    bool HasOutput() const override { return m_hasOutput; }
+    void SetOutputChanged(std::function<void(bool present)> changed) override { m_outputChanged = std::move(changed); }
 
     // How often the looped sound playing has started over.
     int Repeats() const;
 
 private:
     void OnStateChanged(QAudio::State state);
-    void ReportSilent(const std::string& why);
+    void SetHasOutput(bool present, const std::string& why);
     void LogRefusalOnce();
 
     LogFunction m_log;
-    SilentFunction m_alarmsSilent;
     std::function<void()> m_onceEnded;
+    std::function<void(bool)> m_outputChanged;
     QObject m_notifier;  // queued news of an ended sound dies with the player
-    bool m_reportedSilent = false;
+    std::unique_ptr<QMediaDevices> m_devices;
+    QTimer m_devicePoll;
+    bool m_hasOutput = true;
     bool m_loggedRefusal = false;
     bool m_playing = false;
     bool m_looping = false;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr WindowHandle kViewWindow = 7;
 constexpr uint32_t kNotchOn = 0x80;
+constexpr uint32_t kHangGuardMs = 30000;  // only against a hang
 
 std::string Joined(const std::vector<std::string>& items)
 {
@@ -414,6 +416,44 @@ TEST_F(Connect, LinkIsLostAfterTenSecondsWithoutNewsOrPackets)
     }
 }
 
+// The thread's looks at a running link, on the fake clock: a silence longer
+// than the loss limit is declared within 11 s of its start, wherever it
+// falls between two looks, even when the remote talks again soon after.
+TEST_F(Connect, ASilenceOfTwelveSecondsIsDeclaredLostWithinElevenWhereverItFalls)
+{
+    for (const uint32_t offset : {0u, 1u, 250u, 500u, 999u, 1000u, 3333u}) {
+        for (const uint32_t silence : {10000u, 11500u, 12000u, 30000u}) {
+            SCOPED_TRACE(std::to_string(offset) + " ms into the run, " + std::to_string(silence) + " ms silent");
+            SetUp();
+            port.protocol = kStreamContainers;
+            g_liveData.connectionStatus[0] = kConnectWatch;
+            g_liveData.deviceKind = kDeviceTarvikPlus;
+            g_liveData.featureBits = 0x0F;
+            live = 1;
+            const uint32_t start = now + offset;
+            std::optional<uint32_t> declaredAt;
+            for (int look = 0; look < 100 && !declaredAt; ++look) {
+                // The remote stamps each packet as it comes; silent, the last stamp stays.
+                const bool talking = now < start || now - start >= silence;
+                g_liveData.lastPacketTick = talking ? now : start;
+                lastDataTick = talking ? now : start;
+                machine->Step();
+                if (g_liveData.connectionStatus[0] != kConnectWatch)
+                    declaredAt = now;
+                now += env.watchWaitMs;  // the thread's wait while it watches
+            }
+            if (silence <= kLostAfterMs) {
+                EXPECT_FALSE(declaredAt) << "a silence within the limit is no loss";
+                continue;
+            }
+            ASSERT_TRUE(declaredAt) << "every silence longer than the limit is declared";
+            EXPECT_GT(*declaredAt - start, kLostAfterMs);
+            EXPECT_LE(*declaredAt - start, 11000u);
+            EXPECT_EQ(Count(Posts(), "status 3"), 1);
+        }
+    }
+}
+
 TEST_F(Connect, FiveFailedOpensEndWithTheBoxEvenAfterSetupRetries)
 {
     const struct {
@@ -484,14 +524,15 @@ TEST_F(Connect, ThreadEndsSoonAfterTheKillEvenWhileWatching)
 {
     realClock = true;
     awaitedLine = ": RemoteSetupCheck; Status";
+    // A look far beyond the guard below: only the kill can end the wait in time.
+    env.watchWaitMs = 10 * kHangGuardMs;
     CConnectThread thread(env);
     ASSERT_TRUE(thread.Start());
     EXPECT_FALSE(ended);
     ASSERT_TRUE(logged.Wait(10000)) << "the remote's set-up was checked";
     connected = 0;
     thread.Kill();
-    // Well inside the 4 s between two looks at a running link.
-    ASSERT_TRUE(thread.WaitForExit(CConnectThread::kWatchWaitMs / 2));
+    ASSERT_TRUE(thread.WaitForExit(kHangGuardMs));
     EXPECT_TRUE(ended);
     EXPECT_FALSE(thread.Running());
     EXPECT_EQ(port.openedBy, "ConnectThread_0");
@@ -539,7 +580,7 @@ TEST_F(Connect, ThreadMakesTheChosenDeviceReachableByTheSystemVersion)
         ASSERT_TRUE(poster.Take(10000)) << "the thread is connecting";
         connected = 0;
         thread.Kill();
-        ASSERT_TRUE(thread.WaitForExit(CConnectThread::kWatchWaitMs / 2));
+        ASSERT_TRUE(thread.WaitForExit(kHangGuardMs));
         EXPECT_EQ(Joined(ZelbexRecorder::calls), c.calls);
     }
 }
@@ -600,7 +641,7 @@ TEST_F(Connect, ASecondStartNeverRunsBesideTheFirstAndFreesNothingUnderIt)
             EXPECT_EQ(Count(Posts(), "status 3"), 0) << "the outdated first reported nothing on its way out";
             connected = 0;
             thread->Kill();
-            EXPECT_TRUE(thread->WaitForExit(CConnectThread::kWatchWaitMs));
+            EXPECT_TRUE(thread->WaitForExit(kHangGuardMs));
             EXPECT_EQ(Last(Posts(), 2), "status 3, invalidate") << "the second's own end";
             continue;
         }

@@ -29,13 +29,14 @@ TEST(LinkIntake, ConsumesAllButTheHeldFramesAcrossTheWrap)
         EXPECT_EQ(FramesToConsume(c.write, c.read, c.beatOffset), c.frames) << c.write << " " << c.read;
 }
 
-TEST(LinkIntake, RewritesOnlyChangedOrForcedSlots)
+TEST(LinkIntake, RewritesOnlyChangedOrForcedSlotsAndTheHeartRateOnANewSource)
 {
     const struct {
         int set;      // slot to change first, -1 none
         int32_t value;
         bool force;
         std::vector<int> rewrites;
+        uint8_t source = 0;  // the heart rate's
     } steps[] = {
         {-1, 0, false, {}},                    // the store starts at the shown zeros
         {kParamHeartRate, 72, false, {0}},
@@ -44,6 +45,9 @@ TEST(LinkIntake, RewritesOnlyChangedOrForcedSlots)
         {kParamHeartRate, 0, false, {0}},      // a value dropping to 0 is rewritten
         {-1, 0, true, {}},                     // forced: every slot, filled below
         {-1, 0, false, {}},                    // the force lasts one pass
+        {-1, 0, false, {0}, 1},                // the heart rate's source changed: its box
+        {-1, 0, false, {}, 1},
+        {-1, 0, false, {0}, 0},
     };
     std::array<int32_t, kParameterCount> numerics{};
     CNumericsIntake intake;
@@ -56,7 +60,7 @@ TEST(LinkIntake, RewritesOnlyChangedOrForcedSlots)
         std::vector<int> expected = s.rewrites;
         for (int slot = 0; s.force && slot < kParameterCount; ++slot)
             expected.push_back(slot);
-        const CNumericsIntake::Pass pass = intake.Take(numerics);
+        const CNumericsIntake::Pass pass = intake.Take(numerics, s.source);
         EXPECT_EQ(pass.rewrites, expected) << "step " << n;
         EXPECT_EQ(pass.Changed(), !expected.empty()) << "step " << n;
         EXPECT_FALSE(intake.RewriteForced()) << "step " << n;

@@ -86,6 +86,9 @@ CQuorinView::CQuorinView(CQuorinAppCore& app, ViewServices services, QWidget* pa
     CreateRecording();
     if (!m_sounds.soundManager.LoadSounds())
         LogEventText("CQuorinView::CQuorinView", "The sounds could not be made.");
+    m_sounds.soundManager.SetOutputListener([this](bool present) { ShowSoundOutput(present); });
+    if (!m_sounds.soundManager.HasOutput())
+        ShowSoundOutput(false);
 
     m_gainIndex = 1;
     m_connection.connectThreadEnded = true;
@@ -109,14 +112,16 @@ CQuorinView::CQuorinView(CQuorinAppCore& app, ViewServices services, QWidget* pa
 
 std::unique_ptr<ISoundPlayer> CQuorinView::MakeSoundPlayer()
 {
-    // Without an audio output the alarms still work on the screen; the
-    // status bar says that they are silent.
     return std::make_unique<CQtSoundPlayer>(
-        [](const std::string& text) { LogEventText("CQuorinView::SoundPlayer", text); },
-        [this] {
-            if (m_services.frame != nullptr)
-                m_services.frame->SetStatusMessage(kAlarmsSilentText);
-        });
+        [](const std::string& text) { LogEventText("CQuorinView::SoundPlayer", text); });
+}
+
+void CQuorinView::ShowSoundOutput(bool present)
+{
+    // Without an audio output the alarms still work on the screen; the
+    // status bar says that they are silent for as long as it lasts.
+    if (m_services.frame != nullptr)
+        m_services.frame->SetStandingNotice(present ? "" : kAlarmsSilentText, kAlarmedBack);
 }
 
 CQuorinView::~CQuorinView()

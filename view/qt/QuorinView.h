@@ -402,6 +402,7 @@ private:
     void WriteToRemote(const char* text);
     IPrompter& Prompter();
     std::unique_ptr<ISoundPlayer> MakeSoundPlayer();
+    void ShowSoundOutput(bool present);
     void AssignStripRoles();
     void FillLayers();
     void DestroyNumerics();

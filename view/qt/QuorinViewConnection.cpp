@@ -100,6 +100,10 @@ void CQuorinView::ApplyFeatureChange(bool sendBpSetup)
     LiveData& live = g_liveData;
     const uint16_t features = live.featureBits;
     const uint16_t handled = live.handledFeatureBits;
+    // A connection the user started counts the adaptor once, also when
+    // the remote reports what it reported before.
+    if (m_gasProbe.gasUseOnConnect.TakeDue(m_connection.live != 0, live.deviceKind, features))
+        QMetaObject::invokeMethod(this, [this] { CountGasProbeUse(); }, Qt::QueuedConnection);
     if (features == handled)
         return;
     ResetWaveformStrips();
@@ -125,6 +129,4 @@ void CQuorinView::ApplyFeatureChange(bool sendBpSetup)
     LayoutPanes();
     ResetAlarmBoxes();
     update();
-    if (m_gasProbe.gasUseOnConnect.TakeDue(m_connection.live != 0, live.deviceKind, live.featureBits))
-        QMetaObject::invokeMethod(this, [this] { CountGasProbeUse(); }, Qt::QueuedConnection);
 }

@@ -134,7 +134,7 @@ void CQuorinView::OnNewData()
     }
 
     const auto numerics = ReadNumerics(live);
-    const CNumericsIntake::Pass pass = m_intake.numerics.Take(numerics);
+    const CNumericsIntake::Pass pass = m_intake.numerics.Take(numerics, live.heartRateSource);
     for (const int slot : pass.rewrites)
         WriteSlot(slot, numerics[slot], false);
     if (pass.Changed())

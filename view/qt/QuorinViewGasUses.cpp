@@ -30,7 +30,10 @@ int32_t CQuorinView::GasUsesActions::StoredUses() const
 
 void CQuorinView::GasUsesActions::StoreUses(int32_t uses)
 {
+    // Also in the copy a disconnect restores: the count is no setting the
+    // remote forced, and it must not go back.
     StoreRelaxed(m_view.m_app.m_config.gasProbeUses, uses);
+    StoreRelaxed(m_view.m_app.m_confirmedConfig.gasProbeUses, uses);
     StoreRelaxed(m_view.m_app.m_storedConfig.gasProbeUses, uses);
     IProfileStore* store = m_view.m_app.ProfileStore();
     if (store == nullptr || !store->WriteProfileInt(kSectionValues, kValueGasProbeUses, uses))

@@ -118,4 +118,7 @@ void CQuorinView::OnImportSettings()
     }
     m_app.LoadSettings();
     m_app.m_storedConfig = m_app.m_config;
+    // The imported limits are in force from now: the boxes show them and
+    // the alarms follow them without waiting for the next values.
+    SetAlarmSilence(LoadRelaxed(m_app.m_config.alarms));
 }

@@ -92,7 +92,11 @@ void CQuorinView::SetDisplayMode(int32_t species)
         box->setText(QString::fromStdString(
             FormatSpeciesText(species, true, m_patient.info.species, m_patient.info.breedNumber)));
     UpdateSweepGainText();
+    // The species' limits are in force from now, also for a remote at rest
+    // that sends no new values for a while.
     LayoutPanes();
+    if (m_connection.connected != 0 && LoadRelaxed(m_app.m_config.alarms) != 0)
+        EvaluateAlarms();
 }
 
 bool CQuorinView::ProcessBPError(int code)

@@ -102,6 +102,32 @@ TEST(MainFrame, StatusBarPanesAndTheConnectionWindow)
     EXPECT_EQ(connection->alignment(), Qt::AlignCenter);
 }
 
+// A standing notice is no message: none that comes after covers it.
+TEST(MainFrame, AStandingNoticeOutlastsEveryMessageUntilItIsEmptied)
+{
+    FramePtr frame = MakeFrame();
+    ASSERT_TRUE(frame);
+    frame->resize(1200, 600);
+    frame->show();
+    CEXStatusBar* bar = frame->GetStatusBar();
+    auto* notice = bar->findChild<CColorStatic*>("standingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible()) << "nothing stands at the start";
+    const COLORREF red = RGB(255, 0, 0);
+    frame->SetStandingNotice("No audio output: alarm sounds are silent", red);
+    for (const char* message : {"DEMO_20261212_223651.qre", "", "Connecting"}) {
+        frame->SetStatusMessage(message);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(notice->isVisible()) << message;
+        EXPECT_EQ(notice->text(), "No audio output: alarm sounds are silent");
+        const QImage shot = bar->grab().toImage();
+        EXPECT_EQ(shot.pixel(notice->geometry().topLeft() + QPoint(1, 1)), QColor(255, 0, 0).rgb()) << message;
+        EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance(notice->text())) << "the text fits";
+    }
+    frame->SetStandingNotice("", red);
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST(MainFrame, ConnectionWindowFollowsItsPane)
 {
     FramePtr frame = MakeFrame();

@@ -1,5 +1,5 @@
 // The Qt sound player. Headless there is normally no audio output: then every
-// Play fails and the silence is reported once. The cases that need an output
+// Play fails and the player says it has none. The cases that need an output
 // are skipped without one.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/WaveFile.h"
+#include "platform/qt/PcmSource.h"
 #include "platform/qt/QtSoundPlayer.h"
 
 namespace {
@@ -40,22 +41,26 @@ class QtSoundPlayer : public ::testing::Test {
 protected:
     std::vector<std::string> m_log;
     int m_silentReports = 0;
-    CQtSoundPlayer m_player{[this](const std::string& line) { m_log.push_back(line); },
-                            [this] { ++m_silentReports; }};
+    CQtSoundPlayer m_player{[this](const std::string& line) { m_log.push_back(line); }};
+    void SetUp() override
+    {
+        m_player.SetOutputChanged([this](bool present) { m_silentReports += present ? 0 : 1; });
+    }
 };
 
 } // namespace
 
-TEST_F(QtSoundPlayer, WithoutAnOutputEveryPlayFailsAndTheSilenceIsReportedOnce)
+TEST_F(QtSoundPlayer, WithoutAnOutputEveryPlayFailsAndTheSilenceIsLoggedOnce)
 {
     if (HaveOutput())
         GTEST_SKIP() << "an audio output device exists";
+    EXPECT_FALSE(m_player.HasOutput()) << "known from the start";
     const WaveImage tone = Tone(100);
     for (const bool loop : {true, false, true, true}) {
         EXPECT_FALSE(m_player.Play(tone, loop));
         EXPECT_FALSE(m_player.IsPlaying());
     }
-    EXPECT_EQ(m_silentReports, 1);
+    EXPECT_EQ(m_silentReports, 0) << "no change to tell";
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_NE(m_log[0].find("alarm sounds are silent"), std::string::npos) << m_log[0];
 }
@@ -66,11 +71,12 @@ TEST_F(QtSoundPlayer, AnImageThatIsNotPcmWaveIsRefusedAndLoggedOnce)
     floatWave[20] = 3; // IEEE float samples
     const std::vector<WaveImage> refused{nullptr, Bytes({}), Bytes(std::vector<uint8_t>(64, 0x55)),
                                          Bytes(floatWave)};
+    const std::size_t before = m_log.size();  // a missing output is logged as the player starts
     for (const WaveImage& image : refused)
         EXPECT_FALSE(m_player.Play(image, true));
     EXPECT_EQ(m_silentReports, 0) << "a bad image says nothing of the output";
-    ASSERT_EQ(m_log.size(), 1u);
-    EXPECT_NE(m_log[0].find("not a PCM WAVE"), std::string::npos) << m_log[0];
+    ASSERT_EQ(m_log.size(), before + 1);
+    EXPECT_NE(m_log.back().find("not a PCM WAVE"), std::string::npos) << m_log.back();
 }
 
 TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
@@ -94,4 +100,22 @@ TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_player.IsPlaying(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000)) << "its listener is told, once";
     EXPECT_EQ(m_silentReports, 0);
+}
+
+// A once-sound ends in silence, which is what the audio server drops when it
+// is told the sound ended; a loop has no end and no tail.
+TEST(PcmSource, AOnceSoundIsFollowedByItsSilentTailAndALoopIsNot)
+{
+    const WaveImage image = Bytes({1, 2, 3, 4, 5, 6});
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        CPcmSource source(image, 2, 4, loop, 6, 0x80);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray read;
+        for (int i = 0; i < 10; ++i)
+            read += source.read(3);
+        const QByteArray pcm("\x03\x04\x05\x06", 4);
+        const QByteArray expected = loop ? pcm.repeated(8).left(30) : pcm + QByteArray(6, '\x80');
+        EXPECT_EQ(read, expected);
+    }
 }

@@ -35,7 +35,14 @@ public:
     }
     void SetStatusMessage(const std::string& text) override { message = text; }
     void SetConnectionPane(const std::string& text, std::optional<COLORREF>) override { pane = text; }
+    void SetStandingNotice(const std::string& text, COLORREF background) override
+    {
+        notice = text;
+        noticeBack = background;
+    }
     std::string pane;
+    std::string notice;
+    COLORREF noticeBack = 0;
 };
 
 using ViewAlarms = QuorinViewTest;
@@ -81,7 +88,31 @@ TEST_F(ViewAlarms, ALimitCrossedTurnsItsBoxRedAndLoopsTheAlarmUntilTheValueRetur
                 EXPECT_EQ(looping, step.alarmed);
             }
         }
-        EXPECT_EQ(frame.message.empty(), withSound) << "the status bar says the alarms are silent";
+        EXPECT_EQ(frame.notice.empty(), withSound) << "the status bar says the alarms are silent";
+    }
+}
+
+// The one sign on the screen that alarms make no sound stands while the
+// output is missing, whenever that is, and goes when an output comes.
+TEST_F(ViewAlarms, TheSilentAlarmsNoticeFollowsTheAudioOutput)
+{
+    for (const bool outputAtStart : {true, false}) {
+        SCOPED_TRACE(outputAtStart ? "an output at the start" : "none at the start");
+        m_view.reset();
+        CRecordingSoundPlayer player;
+        player.SetOutput(outputAtStart);
+        RecordingFrame frame;
+        ViewServices services;
+        services.soundPlayer = &player;
+        services.frame = &frame;
+        Open(1200, 700, services);
+        for (const bool present : {outputAtStart, !outputAtStart, outputAtStart, false, true}) {
+            player.SetOutput(present);
+            EXPECT_EQ(frame.notice, present ? "" : kAlarmsSilentText) << present;
+            if (!present) {
+                EXPECT_EQ(frame.noticeBack, kAlarmedBack);
+            }
+        }
     }
 }
 

@@ -27,8 +27,8 @@ namespace {
 // reports its filter only from that set-up on: the PC's check retries.
 class RemotePlayer {
 public:
-    RemotePlayer(SimRemote& remote, RemoteModel model, int setupsNeeded = 1)
-        : m_remote(remote), m_model(model), m_setupsNeeded(setupsNeeded)
+    RemotePlayer(SimRemote& remote, RemoteModel model, int setupsNeeded = 1, std::optional<RemoteReport> report = {})
+        : m_remote(remote), m_model(model), m_setupsNeeded(setupsNeeded), m_report(std::move(report))
     {
         m_thread = std::thread([this] { Play(); });
     }
@@ -66,7 +66,17 @@ private:
         for (uint32_t cycle = 0; !m_stop; cycle += 5) {
             // A line's pace: five cycles take about 80 ms.
             const bool notch = m_remote.Notch().value_or(false) && Setups() >= m_setupsNeeded;
-            if (!m_remote.SendPaced(ModelCycles(m_model, cycle, 5, notch), 20000, 256))
+            Bytes cycles;
+            if (m_report) {
+                m_report->notch = notch;
+                for (uint32_t i = 0; i < 5; ++i) {
+                    const Bytes one = ModelCycle(m_model, cycle + i, *m_report);
+                    cycles.insert(cycles.end(), one.begin(), one.end());
+                }
+            } else {
+                cycles = ModelCycles(m_model, cycle, 5, notch);
+            }
+            if (!m_remote.SendPaced(cycles, 20000, 256))
                 return;
         }
     }
@@ -74,6 +84,7 @@ private:
     SimRemote& m_remote;
     RemoteModel m_model;
     int m_setupsNeeded;
+    std::optional<RemoteReport> m_report;  // none: the model's usual cycles
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -232,7 +243,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     EXPECT_EQ(view.m_connection.connected, 1);
 }
 
-TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
+TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)
 {
     // 101.5 F is above a high limit of 100.0 for every species.
     for (auto& limits : m_app.m_config.alarmLimits)
@@ -251,30 +262,88 @@ TEST_F(ViewConnection, AStandingAlarmSoundsAgainAfterTheChimeOfEachConnection)
     const WaveImage connected = MakeWave(kConnectedWave);
     const WaveImage lost = MakeWave(kLostConnectionWave);
     auto playing = [&](const WaveImage& wave) { return sounds.PlayingWave() && *sounds.PlayingWave() == *wave; };
-
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "the first connection" : "the reconnection");
-        // Whichever comes first, the alarm or the chime: the chime plays.
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 60000));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return player->Setups() >= 2 && ReceivedAll(*remote, {"sb 1"}); }, 10000))
+    auto setUp = [&] {
+        EXPECT_TRUE(ProcessEventsUntil([&] { return player->Setups() >= 2 && ReceivedAll(*remote, {"sb 1"}); }, 60000))
             << "the set-up was retried and then agreed";
-        sounds.EndOnceSound();
-        EXPECT_TRUE(playing(alarm)) << "the loop sounds again after the chime";
-        EXPECT_EQ(sounds.Calls().back().call, CRecordingSoundPlayer::Call::PlayLooped);
-        if (round == 1)
-            break;
+    };
 
-        // The remote is lost: its chime plays whole, with no alarm over it.
-        player.reset();
-        remote->HangUp();
-        ASSERT_TRUE(LossSeen(view));
-        EXPECT_TRUE(playing(lost));
-        EXPECT_FALSE(view.AlarmTonePlaying());
-        remote = std::make_unique<SimRemote>();
-        PointCom5At(remote->DevicePath());
-        player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
+    // Whichever comes first, the alarm or the chime: the chime plays.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying() && playing(connected); }, 60000));
+    setUp();
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(alarm)) << "the loop sounds again after the chime";
+
+    // The remote is lost and a fresh one answers while the lost chime still
+    // sounds: the player never ends it here before we say so.
+    player.reset();
+    remote->HangUp();
+    ASSERT_TRUE(LossSeen(view));
+    EXPECT_TRUE(playing(lost));
+    EXPECT_FALSE(view.AlarmTonePlaying());
+    const std::size_t lostAt = sounds.Calls().size() - 1;
+    remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying(); }, 60000));
+    setUp();
+    EXPECT_TRUE(playing(lost)) << "the return does not cut the lost chime short";
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(connected)) << "the connected chime follows";
+    sounds.EndOnceSound();
+    EXPECT_TRUE(playing(alarm)) << "then the standing alarm";
+
+    using Call = CRecordingSoundPlayer::Call;
+    const struct {
+        Call call;
+        WaveImage wave;
+    } heard[] = {{Call::PlayOnce, lost}, {Call::PlayOnce, connected}, {Call::PlayLooped, alarm}};
+    ASSERT_EQ(sounds.Calls().size() - lostAt, std::size(heard)) << "nothing else started or stopped";
+    for (std::size_t i = 0; i < std::size(heard); ++i) {
+        EXPECT_EQ(sounds.Calls()[lostAt + i].call, heard[i].call) << i;
+        EXPECT_EQ(*sounds.Calls()[lostAt + i].wave, *heard[i].wave) << i;
     }
+    player.reset();
+    m_view.reset();
+}
+
+// The adaptor's use is counted once for each connection the user starts,
+// whatever the remote reported before, and never for a link that drops and
+// comes back by itself.
+TEST_F(ViewConnection, EachConnectionTheUserStartsCountsOneGasProbeUse)
+{
+    m_app.m_config.gasProbeUses = 20;
+    RemoteReport capnograph;
+    capnograph.co2 = 50;
+    auto remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
+    CQuorinView& view = Open(1600, 900, Clocked());
+    auto uses = [&] { return LoadRelaxed(m_app.m_config.gasProbeUses); };
+    // The remote has been set up and asked its version: its features are handled.
+    auto setUp = [&] {
+        return view.m_connection.connectionStatus == 2 && (g_liveData.handledFeatureBits & kFeatureCO2) != 0
+            && ReceivedAll(*remote, {"sb 1"});
+    };
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return setUp() && uses() == 19; }, 60000)) << "the start's connection";
+    view.OnFileConnect();  // disconnect
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0; }, 60000));
+    remote->ClearReceived();
+    view.OnFileConnect();  // connect
+    ASSERT_TRUE(ProcessEventsUntil([&] { return setUp() && uses() == 18; }, 60000)) << "the user's next connection";
+    EXPECT_EQ(LoadRelaxed(m_app.m_storedConfig.gasProbeUses), 18);
+
+    // The link drops and a remote answers again by itself.
+    player.reset();
+    remote->HangUp();
+    ASSERT_TRUE(LossSeen(view));
+    remote = std::make_unique<SimRemote>();
+    PointCom5At(remote->DevicePath());
+    player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
+    ASSERT_TRUE(ProcessEventsUntil(setUp, 60000));
+    QCoreApplication::processEvents();  // a count would be queued by now
+    EXPECT_EQ(uses(), 18) << "a return by itself counts nothing";
     player.reset();
     m_view.reset();
 }

@@ -133,6 +133,32 @@ TEST_F(ViewIntake, EachModelsValuesReachTheirBoxes)
     }
 }
 
+// Two sources give one rate: the number stays, the caption names the source.
+TEST_F(ViewIntake, TheHeartRateCaptionFollowsItsSourceWhileTheRateStays)
+{
+    CQuorinView& view = Open(1600, 900);
+    view.m_connection.connected = 1;
+    view.m_connection.live = 1;
+    g_liveData.deviceKind = kDeviceTarvikPlus;
+    g_liveData.featureBits = kFeatureEcg | kFeatureSpO2;
+    g_liveData.hrFromEcg = 120;
+    g_liveData.hrFromSpO2 = 120;
+    g_liveData.numerics[kParamHeartRate] = 120;
+    const struct {
+        uint8_t source;
+        const char* caption;
+    } steps[] = {{1, "  PR (bpm) - from SpO2"}, {0, "  HR (bpm) - from ECG"}, {1, "  PR (bpm) - from SpO2"},
+                 {2, "  PR (bpm) - from BP"}, {0, "  HR (bpm) - from ECG"}};
+    for (const auto& step : steps) {
+        g_liveData.heartRateSource = step.source;
+        for (int update = 0; update < 2; ++update) {
+            view.OnDefaultComMsg(kNewData, 0);
+            EXPECT_EQ(view.CaptionBox(kGroupHeartRate)->text().toStdString(), step.caption) << int(step.source);
+            EXPECT_EQ(view.ValueBox(kParamHeartRate)->text().toStdString(), "120");
+        }
+    }
+}
+
 TEST_F(ViewIntake, TracesBeatMarksAndPlethAreDrawnOnceIntoTheirStrips)
 {
     RemoteConfiguration& config = m_app.m_config;

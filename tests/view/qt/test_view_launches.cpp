@@ -11,6 +11,7 @@
 
 #include "app/MenuCommands.h"
 #include "app/SettingsNames.h"
+#include "view/qt/ColorStatic.h"
 #include "platform/MemoryProfileStore.h"
 #include "platform/qt/QtShellLauncher.h"
 #include "tests/view/qt/ViewFixture.h"
@@ -126,6 +127,52 @@ TEST_F(ViewLaunches, SettingsGoOutToAFileAndComeBack)
     EXPECT_EQ(requests[0].request.defaultSuffix, "Quorin");
     EXPECT_EQ(requests[0].request.types.front().pattern, "*.Quorin");
     EXPECT_EQ(requests[2].request.startFolder, Folder());
+}
+
+// Imported limits are in force at once: their boxes show them and the
+// alarm follows them before any new value comes.
+TEST_F(ViewLaunches, ImportedLimitsAreShownAndAlarmAtOnce)
+{
+    CMemorySettingsKeys keys;
+    m_app.SetRegistryKey(keys, kCompanyKey);
+    m_app.LoadSettings();
+    auto setHeartRateHigh = [](RemoteConfiguration& config, uint16_t high) {
+        for (auto& limits : config.alarmLimits)
+            limits[kParamHeartRate] = AlarmLimit{high, 20, 1, 1};
+        config.alarms = 1;
+    };
+    setHeartRateHigh(m_app.m_storedConfig, 200);
+    ASSERT_TRUE(m_app.SaveSettings());
+    // In force before the import: a high limit of 300.
+    setHeartRateHigh(m_app.m_config, 300);
+    CScriptedFileChooser chooser;
+    ViewServices services;
+    services.fileChooser = &chooser;
+    CQuorinView& view = Open(1200, 700, std::move(services));
+    const std::string file = Folder() + "/limits.Quorin";
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kExportSettings);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    setHeartRateHigh(m_app.m_storedConfig, 300);
+    ASSERT_TRUE(m_app.SaveSettings());
+    // A rate of 250 below it.
+    view.m_connection.connected = 1;
+    view.m_connection.live = 1;
+    g_liveData.featureBits = kFeatureEcg;
+    g_liveData.numerics[kParamHeartRate] = 250;
+    view.OnDefaultComMsg(DefaultComWParam(kComNewData, kNewDataMessages), 0);
+    CColorStatic* high = view.LimitBox(2 * kParamHeartRate);
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(high->text().toStdString(), "300");
+    EXPECT_NE(high->GetBkColor(), kAlarmedBack);
+    EXPECT_FALSE(view.AlarmTonePlaying());
+
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    EXPECT_EQ(m_app.m_config.alarmLimits[0][kParamHeartRate].high, 200);
+    EXPECT_EQ(high->text().toStdString(), "200") << "the box shows the limit in force";
+    EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above it";
 }
 
 TEST_F(ViewLaunches, AFailedExportOrImportSaysSoAndChangesNothing)
