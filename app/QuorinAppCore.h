@@ -152,6 +152,8 @@ public:
     bool IsBluetoothUsable() const { return m_bluetoothUsable; }
     bool IsBluetoothLibraryLoaded() const { return m_zelbexLibrary != nullptr; }
     const ZelbexApi& Zelbex() const { return m_zelbex; }
+    // The file the Bluetooth support library reads its paired devices from.
+    static std::string BluetoothDeviceListPath();
     bool IsComInitialized() const { return m_comInitialized; }
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/Thread.h"
+#include "zelbex/DeviceListPath.h"
 
 namespace {
 
@@ -292,6 +293,11 @@ void CQuorinAppCore::FindEcgPrograms(const std::string& searchPath)
     m_trellanPath = FindProgramOnPath("Trellan", searchPath);
     m_vosperyPath = FindProgramOnPath("Vospery", searchPath);
     m_ecgProgramsPresent = (m_trellanPath.empty() ? 0 : 1) | (m_vosperyPath.empty() ? 0 : 2);
+}
+
+std::string CQuorinAppCore::BluetoothDeviceListPath()
+{
+    return ZelbexDeviceListPath();
 }
 
 bool CQuorinAppCore::LoadBluetoothHelper()
