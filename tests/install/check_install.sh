@@ -12,6 +12,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by CTest's hang guard: the EXIT trap still ends quorin.
+trap 'exit 1' TERM INT
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
