@@ -14,6 +14,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/OsVersion.h"
 #include "platform/ProfileStore.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Prompter.h"
 #include "platform/Relaxed.h"
 #include "zelbex/Zelbex.h"
@@ -52,6 +53,7 @@ struct StartupServices {
     std::function<bool(std::string&)> documentsFolder;
     std::function<std::optional<VersionBlock>()> versionBlock;
     std::string searchPath;             // where the review programs are looked for
+    std::string configFolder;           // the user's configuration folder; empty: none
     int singleInstanceError = 0;        // 183: another instance is running
     uint32_t splashPauseMs = 2000;
 };
@@ -139,6 +141,8 @@ public:
 
     const std::vector<std::string>& Arguments() const { return m_arguments; }
     const std::string& ModuleFileName() const { return m_moduleFileName; }
+    // Where the shipped files, the libraries and the user's own copies are.
+    const ProgramFolders& Folders() const { return m_folders; }
     const int* VersionNumbers() const { return m_versionNumbers; }
     const std::string& VersionText() const { return m_versionText; }
     const std::string& LegalCopyright() const { return m_legalCopyright; }
@@ -151,6 +155,8 @@ public:
     bool IsBluetoothUsable() const { return m_bluetoothUsable; }
     bool IsBluetoothLibraryLoaded() const { return m_zelbexLibrary != nullptr; }
     const ZelbexApi& Zelbex() const { return m_zelbex; }
+    // The file the Bluetooth support library reads its paired devices from.
+    static std::string BluetoothDeviceListPath();
     bool IsComInitialized() const { return m_comInitialized; }
 
 private:
@@ -172,6 +178,7 @@ private:
     std::string m_recordFolder;
 
     std::string m_moduleFileName;
+    ProgramFolders m_folders;
     int m_versionNumbers[4] = {};
     std::string m_versionText = "vX.X.X";
     std::string m_legalCopyright;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/Thread.h"
+#include "zelbex/DeviceListPath.h"
 
 namespace {
 
@@ -29,14 +31,6 @@ std::string JoinArguments(const std::vector<std::string>& arguments)
         line += argument;
     }
     return line;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The command line as the framework reads it: switches after "-" or "/",
@@ -131,6 +125,7 @@ StartupServices SystemStartupServices(IComModule& comModule)
     services.libraryLoader = &SystemLibraryLoader();
     services.moduleFileName = ReadModuleFileName;
     services.documentsFolder = GetMyDocumentsFolder;
+    services.configFolder = UserConfigFolder();
     services.versionBlock = []() -> std::optional<VersionBlock> {
         std::string own;
         CModuleVersion version;
@@ -193,6 +188,9 @@ bool CQuorinAppCore::RunInitInstance(IStartupHost& host, const StartupServices& 
 
     if (!m_services.moduleFileName || !m_services.moduleFileName(m_moduleFileName))
         return Fail(host, "Could not obtain module information.");
+    m_folders = ProgramFoldersOf(m_moduleFileName,
+                                 m_services.configFolder.empty() ? std::filesystem::path()
+                                                                 : std::filesystem::path(m_services.configFolder) / kCompanyKey);
 
     ParseVersionBlock();
 
@@ -297,6 +295,11 @@ void CQuorinAppCore::FindEcgPrograms(const std::string& searchPath)
     m_ecgProgramsPresent = (m_trellanPath.empty() ? 0 : 1) | (m_vosperyPath.empty() ? 0 : 2);
 }
 
+std::string CQuorinAppCore::BluetoothDeviceListPath()
+{
+    return ZelbexDeviceListPath();
+}
+
 bool CQuorinAppCore::LoadBluetoothHelper()
 {
     m_bluetoothUsable = m_services.osVersion != nullptr && IsWindowsBluetoothUsable(*m_services.osVersion);
@@ -308,9 +311,12 @@ bool CQuorinAppCore::LoadBluetoothHelper()
     IDynamicLibraryLoader* loader = m_services.libraryLoader;
     if (loader == nullptr)
         return false;
-    void* library = loader->Load(FolderOf(m_moduleFileName) + "/" + kZelbexLibraryName);
-    if (library == nullptr)
+    const std::string path = ProgramLibraryPath(m_folders, kZelbexLibraryName).string();
+    void* library = loader->Load(path);
+    if (library == nullptr) {
+        LogEvent(kStartupTag, "The Bluetooth support library %s could not be loaded.", path.c_str());
         return false;
+    }
 
     ZelbexApi api;
     bool complete = true;
@@ -333,6 +339,7 @@ bool CQuorinAppCore::LoadBluetoothHelper()
     }
     m_zelbexLibrary = library;
     m_zelbex = api;
+    LogEvent(kStartupTag, "Loaded the Bluetooth support library %s.", path.c_str());
     return true;
 }
 

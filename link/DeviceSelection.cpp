@@ -1,5 +1,8 @@
 #include "link/DeviceSelection.h"
 
+#include <filesystem>
+#include <system_error>
+
 DeviceChoice BuildDeviceChoice(const DeviceListApi& api, int port)
 {
     DeviceChoice choice;
@@ -8,6 +11,7 @@ DeviceChoice BuildDeviceChoice(const DeviceListApi& api, int port)
     const int count = bound ? api.buildDeviceList(kDevicePrefix, int(sizeof kDevicePrefix)) : -1;
     if (count < 0) {
         choice.message = kNoRadioText;
+        choice.noRadio = true;
         return choice;
     }
     if (count == 0) {
@@ -33,4 +37,16 @@ int ChosenDevicePort(const DeviceListApi& api, int position)
     if (api.getDevicePort == nullptr || position < 0)
         return 0;
     return api.getDevicePort(position);
+}
+
+std::string NoRadioLogText(const std::string& deviceListPath)
+{
+    if (deviceListPath.empty())
+        return "The Bluetooth support library found no radio: it has no device list, since neither "
+               "ZELBEX_DEVICE_LIST nor HOME is set.";
+    std::error_code error;
+    if (!std::filesystem::exists(deviceListPath, error))
+        return "The Bluetooth support library found no radio: its device list " + deviceListPath
+               + " (ZELBEX_DEVICE_LIST, else the settings folder) is missing.";
+    return "The Bluetooth support library found no radio; it reads its device list from " + deviceListPath + ".";
 }

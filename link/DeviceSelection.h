@@ -27,7 +27,13 @@ struct DeviceChoice {
     bool listShown = false;            // the label, the list and "Connect"
     std::vector<std::string> devices;  // in the library's order
     int selected = -1;                 // -1: no list
+    bool noRadio = false;              // the library reported no radio
 };
+
+// The log's word on a library that reports no radio: which device list it
+// reads (`deviceListPath`), and that the list is missing, which is the
+// cause with the stand-in library.
+std::string NoRadioLogText(const std::string& deviceListPath);
 
 // Builds the library's list and preselects the device on `port` (the last
 // one on it; else the first).

@@ -49,9 +49,8 @@ void TakeEntry(const CPatientInfo& info, PatientDialogMembers& m)
 
 }  // namespace
 
-CPatientForm::CPatientForm(std::function<COleDate()> now, std::filesystem::path speciesFolder,
-                           const RemoteConfiguration& config)
-    : m_now(std::move(now)), m_speciesFolder(std::move(speciesFolder)), m_config(config)
+CPatientForm::CPatientForm(std::function<COleDate()> now, ProgramFolders folders, const RemoteConfiguration& config)
+    : m_now(std::move(now)), m_folders(std::move(folders)), m_config(config)
 {
 }
 
@@ -63,7 +62,7 @@ void CPatientForm::Initialise()
     c.clientFirstName = members.clientFirstName;
     c.clientLastName = members.clientLastName;
     c.weight = members.weight;
-    m_speciesList = CSpeciesList::ReadFolder(m_speciesFolder);
+    m_speciesList = CSpeciesList::ReadFolders(m_folders);
     c.numbersShown = m_speciesList.HasNumbers();
     c.species.clear();
     c.speciesSel = -1;

@@ -66,9 +66,9 @@ struct PatientControls {
 
 class CPatientForm {
 public:
-    // `now` is the local time of day; the species file is read from
-    // `speciesFolder` at every initialisation.
-    CPatientForm(std::function<COleDate()> now, std::filesystem::path speciesFolder,
+    // `now` is the local time of day; the species file is looked up in
+    // `folders` at every initialisation.
+    CPatientForm(std::function<COleDate()> now, ProgramFolders folders,
                  const RemoteConfiguration& config);
 
     PatientDialogMembers members;
@@ -127,7 +127,7 @@ private:
     std::string* NameControl(NameField field);
 
     std::function<COleDate()> m_now;
-    std::filesystem::path m_speciesFolder;
+    ProgramFolders m_folders;
     const RemoteConfiguration& m_config;
     CSpeciesList m_speciesList;
     PatientControls m_controls;

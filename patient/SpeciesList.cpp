@@ -94,14 +94,21 @@ std::vector<std::string> NotesOf(const std::string& file, const Cuts& cuts)
 
 } // namespace
 
-CSpeciesList CSpeciesList::ReadFolder(const std::filesystem::path& folder)
+CSpeciesList CSpeciesList::ReadFolders(const ProgramFolders& folders)
 {
-    for (const char* name : {kCustomFileName, kFileName}) {
-        std::ifstream file(folder / name, std::ios::binary);
-        if (file.is_open())
-            return Read(file, name);
+    for (const std::filesystem::path& path :
+         {FindUserOrProgramFile(folders, kCustomFileName), FindProgramFile(folders, kFileName)}) {
+        std::ifstream file(path, std::ios::binary);
+        if (path.empty() || !file.is_open())
+            continue;
+        CSpeciesList list = Read(file, path.filename().string());
+        list.m_path = path;
+        return list;
     }
-    return {};
+    CSpeciesList none;
+    none.m_notes.push_back(std::string(kFileName) + " was not found in " + folders.data.string()
+                           + ": the breed list holds only the patient's own.");
+    return none;
 }
 
 CSpeciesList CSpeciesList::Read(std::istream& in, const std::string& fileName)

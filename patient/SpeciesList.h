@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ProgramFiles.h"
+
 struct SpeciesBreeds {
     std::string name;
     std::vector<std::string> breeds;
@@ -41,13 +43,16 @@ public:
     // The breed number of a species that only the patient record knows.
     static constexpr const char* kOwnSpeciesNumber = "...";
 
-    // Reads the custom file of `folder` when it opens, else the shipped one;
-    // with neither, the list is empty and FileName() too.
-    static CSpeciesList ReadFolder(const std::filesystem::path& folder);
+    // Reads the practice's own file (the user's copy first) when it opens,
+    // else the shipped one; with neither, the list is empty, FileName() too,
+    // and the notes say where the shipped file was looked for.
+    static CSpeciesList ReadFolders(const ProgramFolders& folders);
     // Reads a file's content; `fileName` names it in the notes.
     static CSpeciesList Read(std::istream& in, const std::string& fileName);
 
     const std::string& FileName() const { return m_fileName; }
+    // The path of the file read; empty when none was.
+    const std::filesystem::path& Path() const { return m_path; }
     // The header holds "Number": the breed-number list is shown.
     bool HasNumbers() const { return m_hasNumbers; }
     const std::vector<SpeciesBreeds>& Species() const { return m_species; }
@@ -66,6 +71,7 @@ public:
 
 private:
     std::string m_fileName;
+    std::filesystem::path m_path;
     bool m_hasNumbers = false;
     std::vector<SpeciesBreeds> m_species;
     std::vector<std::string> m_notes;

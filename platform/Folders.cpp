@@ -17,12 +17,8 @@ std::string Home()
 // Reads XDG_DOCUMENTS_DIR="$HOME/..." from the user-dirs file.
 std::string FromUserDirsFile(const std::string& home)
 {
-    std::string configHome;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0')
-        configHome = xdg;
-    else if (!home.empty())
-        configHome = home + "/.config";
-    else
+    const std::string configHome = UserConfigFolder();
+    if (configHome.empty())
         return {};
     std::ifstream file(configHome + "/user-dirs.dirs");
     std::string line;
@@ -44,6 +40,14 @@ std::string FromUserDirsFile(const std::string& home)
 }
 
 } // namespace
+
+std::string UserConfigFolder()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0')
+        return xdg;
+    const std::string home = Home();
+    return home.empty() ? std::string() : home + "/.config";
+}
 
 bool CreateFolderWithParents(const std::string& path)
 {

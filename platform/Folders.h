@@ -7,6 +7,10 @@
 // left unchanged.
 [[nodiscard]] bool GetMyDocumentsFolder(std::string& out);
 
+// The user's configuration folder: $XDG_CONFIG_HOME, else $HOME/.config;
+// empty when neither is set.
+std::string UserConfigFolder();
+
 // Creates a folder with all missing parents; true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& path);
 

@@ -137,6 +137,12 @@ CSerial::~CSerial()
     (void)Close();  // always succeeds; nobody is left to tell otherwise
 }
 
+std::string CSerial::OpenFailure() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_openFailure;
+}
+
 bool CSerial::IsOpen() const
 {
     return m_fd.load() >= 0 && !m_closing.load();
@@ -171,9 +177,16 @@ int32_t CSerial::Open(const char* device, uint32_t inQueue, uint32_t outQueue, b
         return SetLastError(kSerialAlreadyOpen);
 
     const std::string path = ResolveSerialDevice(device != nullptr ? device : "", m_portMap);
+    const auto failed = [&](int error) {
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_openFailure = SerialOpenFailureText(path, error);
+        }
+        return SetLastError(SerialErrorFromErrno(error));
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return SetLastError(SerialErrorFromErrno(errno));
+        return failed(errno);
 
     int failure = 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -194,12 +207,13 @@ int32_t CSerial::Open(const char* device, uint32_t inQueue, uint32_t outQueue, b
         if (wakeFd >= 0)
             ::close(wakeFd);
         ::close(fd);
-        return SetLastError(SerialErrorFromErrno(failure));
+        return failed(failure);
     }
 
     ApplyRawMode(fd);
     {
         std::lock_guard lock(m_stateMutex);
+        m_openFailure.clear();
         m_shadow = Shadow {};
         m_shadow.inQueue = inQueue;
         m_shadow.outQueue = outQueue;

@@ -101,6 +101,10 @@ public:
     // last call. A device that keeps no counters reports only hang-ups.
     [[nodiscard]] int32_t ClearCommErrors(uint32_t& errors);
 
+    // Why the last Open failed: the device it resolved to and the system's
+    // reason; empty after one that succeeded.
+    std::string OpenFailure() const;
+
     // Where COM port names lead (null: /dev/ttyS{N-1}). Kept, not owned.
     void SetPortMap(const IPortMap* map) { m_portMap = map; }
 
@@ -142,6 +146,7 @@ private:
     bool ModemLines(unsigned long request, int bits);
 
     const IPortMap* m_portMap = nullptr;
+    std::string m_openFailure;  // under m_stateMutex
     std::atomic<int> m_fd{-1};
     int m_closeFd = -1;  // eventfd, readable once Close has begun
     int m_wakeFd = -1;   // eventfd, wakes one wait
@@ -160,7 +165,7 @@ private:
     // m_readMutex, m_stateMutex. Close takes all three.
     std::mutex m_writeMutex;  // held for a whole Write
     std::mutex m_readMutex;   // held for a whole Read or WaitEvent
-    std::mutex m_stateMutex;  // settings and shadow state
+    mutable std::mutex m_stateMutex;  // settings, shadow state, the open failure
     Shadow m_shadow;
     LineCounters m_counters;
 };

@@ -1,6 +1,23 @@
 #include "platform/SerialErrors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The group that owns `device`, which a user must be in to open it.
+std::string OwningGroup(const std::string& device)
+{
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0)
+        return {};
+    const struct group* owner = ::getgrgid(info.st_gid);
+    return owner != nullptr && owner->gr_name != nullptr ? owner->gr_name : std::string();
+}
+
+}  // namespace
 
 int32_t SerialErrorFromErrno(int error)
 {
@@ -44,4 +61,37 @@ const char* SerialErrorText(int32_t code)
     case kSerialInvalidArg: return "Invalid handshaking or read time-out mode.";
     default: return "Unknown serial port error.";
     }
+}
+
+std::string SerialOpenFailureText(const std::string& device, int error)
+{
+    std::string reason;
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        reason = "no such device";
+        break;
+    case EACCES:
+    case EPERM: {
+        const std::string group = OwningGroup(device);
+        reason = "permission denied; the user must be in the group that owns the device ("
+                 + (group.empty() ? std::string("dialout on Debian") : group) + ") and log in again";
+        break;
+    }
+    case EBUSY:
+    case EWOULDBLOCK:
+        reason = "busy; another program holds it";
+        break;
+    case ENOTTY:
+        reason = "not a serial device";
+        break;
+    default: {
+        char buffer[256] = {};
+        // The GNU form returns the text, which need not be in the buffer.
+        reason = ::strerror_r(error, buffer, sizeof buffer);
+        break;
+    }
+    }
+    return (device.empty() ? std::string("(no device)") : device) + ": " + reason;
 }

@@ -2,6 +2,7 @@
 // Result codes of the serial port, numbered as the rest of the program
 // expects them (0 is success), and how the system's errno maps onto them.
 #include <cstdint>
+#include <string>
 
 constexpr int32_t kSerialOk = 0;
 constexpr int32_t kSerialInvalidFunction = 1;     // overlapped form on a plain port
@@ -22,3 +23,8 @@ int32_t SerialErrorFromErrno(int error);
 
 // A short text for a log line; never null.
 const char* SerialErrorText(int32_t code);
+
+// Why `device` would not open, from the open's errno, in words a user can
+// act on: "/dev/rfcomm0: no such device", "...: permission denied; ...".
+// The result codes above fold several of these together.
+std::string SerialOpenFailureText(const std::string& device, int error);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fresh machine to a running quorin in demo mode: installs the missing Debian
-# packages, builds, and starts the program with SIMULATE_DATA. Extra
+# packages, builds quorin, and starts the program with SIMULATE_DATA. Extra
 # arguments go to quorin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,9 @@ fi
 scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
+# Only the program and the library it loads: the tests and benchmarks are
+# for scripts/run-tests.sh.
+cmake --build "$build" -j"$(nproc)" --target quorin
 if [ ! -x "$build/quorin" ]; then
   echo "The build made no $build/quorin; see the build output above." >&2
   exit 1

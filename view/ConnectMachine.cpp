@@ -172,9 +172,13 @@ bool CConnectMachine::Open()
         SetState(kConnectClose);
         return true;
     }
+    // The device and the system's reason, once for the whole series: what
+    // a technician needs, which the box's checklist cannot say.
+    const std::string failure = m_portName.empty() ? std::string("no COM port is configured") : port.OpenFailure();
     (void)port.Close();  // nothing is open; whatever half-open state is left goes
-    Log(Format("Unable to open %s.\n", m_portName.c_str()));
-    m_env.actions.ShowMessageBox(kConnectErrorText, kConnectErrorCaption, kMbOk | kMbIconError);
+    Log(Format("Unable to open %s (%s).\n", m_portName.c_str(), failure.c_str()));
+    m_env.actions.ShowMessageBox(std::string(kConnectErrorText) + "\n" + failure + ".\n", kConnectErrorCaption,
+                                 kMbOk | kMbIconError);
     PostStatus(kStatusIdle, kStatusAfterGivingUp);
     m_env.flags.connected = 0;
     m_gaveUp = true;

@@ -35,6 +35,9 @@ public:
     virtual bool IsOpen() const = 0;
     // The system's text for a result code, for the log.
     virtual std::string ErrorText(int32_t code) const = 0;
+    // Why the last Open failed: the device path it resolved to and the
+    // system's reason (no such device, permission denied, busy).
+    virtual std::string OpenFailure() const = 0;
     // The link state and the receive counters back to a fresh connection;
     // false when the link could not do it in time (it then does it later).
     virtual bool ResetLinkState() = 0;

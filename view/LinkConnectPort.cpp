@@ -46,6 +46,11 @@ std::string CLinkConnectPort::ErrorText(int32_t code) const
     return SerialErrorText(code);
 }
 
+std::string CLinkConnectPort::OpenFailure() const
+{
+    return m_link.OpenFailure();
+}
+
 bool CLinkConnectPort::ResetLinkState()
 {
     return m_link.ResetLinkState();

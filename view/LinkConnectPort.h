@@ -18,6 +18,7 @@ public:
     [[nodiscard]] int32_t Close() override;
     bool IsOpen() const override;
     std::string ErrorText(int32_t code) const override;
+    std::string OpenFailure() const override;
     bool ResetLinkState() override;
     void SetFirstBuffer() override;
     int StreamProtocol() const override;

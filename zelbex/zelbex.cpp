@@ -3,6 +3,7 @@
 // file, named by ZELBEX_DEVICE_LIST or else zelbex-devices.txt in the
 // settings folder. No file means no radio.
 #include "zelbex/Zelbex.h"
+#include "zelbex/DeviceListPath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,20 +22,6 @@ struct Device {
 
 std::mutex g_mutex;
 std::vector<Device> g_devices;
-
-std::string DeviceListPath()
-{
-    if (const char* path = std::getenv("ZELBEX_DEVICE_LIST"); path != nullptr && *path != '\0')
-        return path;
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0')
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        config = std::string(home) + "/.config";
-    else
-        return {};
-    return config + "/Norq Technology/zelbex-devices.txt";
-}
 
 std::string Trim(const std::string& text)
 {
@@ -66,7 +53,7 @@ extern "C" {
 
 int zlbBuildDeviceList(const char* prefix, int prefixSize)
 {
-    const std::string path = DeviceListPath();
+    const std::string path = ZelbexDeviceListPath();
     std::ifstream file(path);
     std::lock_guard lock(g_mutex);
     g_devices.clear();

@@ -53,6 +53,7 @@ CSelectDeviceDlg::CSelectDeviceDlg(const DeviceListApi& api, int port, QWidget* 
         m_list->addItem(QString::fromStdString(device));
     m_list->setCurrentIndex(choice.selected);
     m_message->setText(QString::fromStdString(choice.message));
+    m_noRadio = choice.noRadio;
 }
 
 void CSelectDeviceDlg::accept()

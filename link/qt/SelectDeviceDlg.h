@@ -16,6 +16,8 @@ public:
 
     // After "Connect": the chosen device's port and list position.
     int Port() const { return m_port; }
+    // The library reported no radio.
+    bool NoRadio() const { return m_noRadio; }
     int Position() const { return m_position; }
     QComboBox* DeviceList() const { return m_list; }
     QLabel* Message() const { return m_message; }
@@ -27,6 +29,7 @@ public slots:
 private:
     DeviceListApi m_api;
     int m_port;
+    bool m_noRadio = false;
     int m_position = -1;
     QLabel* m_label = nullptr;
     QComboBox* m_list = nullptr;

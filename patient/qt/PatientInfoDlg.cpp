@@ -101,7 +101,7 @@ CPatientInfoDlg::CPatientInfoDlg(const Setup& setup, QWidget* parent)
       m_ownPrompter(setup.prompter != nullptr ? nullptr : std::make_unique<CQtPrompter>(this)),
       m_prompter(setup.prompter != nullptr ? *setup.prompter : *m_ownPrompter),
       m_osVersion(setup.osVersion != nullptr ? *setup.osVersion : SystemOsVersion()),
-      m_form(setup.now ? setup.now : std::function<COleDate()>(LocalNow), setup.speciesFolder, *setup.config)
+      m_form(setup.now ? setup.now : std::function<COleDate()>(LocalNow), setup.folders, *setup.config)
 {
     setWindowTitle(QStringLiteral("Patient Information"));
     setObjectName(QStringLiteral("661"));

@@ -27,7 +27,7 @@ public:
         IPrompter* prompter = nullptr;              // the name and birth-date warnings
         const RemoteConfiguration* config = nullptr;
         std::function<COleDate()> now;              // empty: the local time
-        std::filesystem::path speciesFolder;        // empty: the working directory
+        ProgramFolders folders;                     // where the species files are
         const IOsVersion* osVersion = nullptr;      // null: this system's
         QLocale locale = QLocale::system();         // the birth date's format
     };

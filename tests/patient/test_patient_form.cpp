@@ -25,7 +25,7 @@ protected:
     }
     CPatientForm& Open(const PatientDialogMembers& members = {})
     {
-        m_form.emplace([] { return kNow; }, m_folder.Path(), m_config);
+        m_form.emplace([] { return kNow; }, ProgramFolders{{}, m_folder.Path(), {}, {}}, m_config);
         m_form->members = members;
         m_form->Initialise();
         return *m_form;

@@ -156,23 +156,35 @@ TEST(SpeciesList, WhatExceedsTheTableIsCutAndTold)
     EXPECT_EQ(list.AddOwnSpecies("Caprine", "Boer"), -1);
 }
 
-TEST(SpeciesList, ThePracticesOwnFileComesFirst)
+TEST(SpeciesList, ThePracticesOwnFileComesFirstTheUsersCopyFirstOfAll)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorin-species-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    const auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+    const std::filesystem::path root = ::mkdtemp(pattern.data());
+    ProgramFolders folders;
+    folders.data = root / "share";
+    folders.settings = root / "settings";
+    std::filesystem::create_directories(folders.data);
+    std::filesystem::create_directories(folders.settings);
+    const auto write = [](const std::filesystem::path& path, const char* text) { std::ofstream(path) << text; };
 
-    EXPECT_EQ(CSpeciesList::ReadFolder(folder).FileName(), "");
-    EXPECT_TRUE(CSpeciesList::ReadFolder(folder).Species().empty());
-    write(CSpeciesList::kFileName, "H\nCanine\tLab\n");
-    EXPECT_EQ(Describe(CSpeciesList::ReadFolder(folder)), "Canine:Lab");
-    write(CSpeciesList::kCustomFileName, "H\nOvine\tTexel\n");
-    EXPECT_EQ(Describe(CSpeciesList::ReadFolder(folder)), "Ovine:Texel");
-    EXPECT_EQ(CSpeciesList::ReadFolder(folder).FileName(), CSpeciesList::kCustomFileName);
-    std::filesystem::remove_all(folder);
+    const CSpeciesList none = CSpeciesList::ReadFolders(folders);
+    EXPECT_EQ(none.FileName(), "");
+    EXPECT_TRUE(none.Species().empty());
+    ASSERT_EQ(none.Notes().size(), 1u) << "a missing list is told";
+    EXPECT_NE(none.Notes()[0].find(std::string(CSpeciesList::kFileName) + " was not found in " + folders.data.string()),
+              std::string::npos);
+    write(folders.data / CSpeciesList::kFileName, "H\nCanine\tLab\n");
+    EXPECT_EQ(Describe(CSpeciesList::ReadFolders(folders)), "Canine:Lab");
+    EXPECT_EQ(CSpeciesList::ReadFolders(folders).Path(), folders.data / CSpeciesList::kFileName);
+    write(folders.data / CSpeciesList::kCustomFileName, "H\nOvine\tTexel\n");
+    EXPECT_EQ(Describe(CSpeciesList::ReadFolders(folders)), "Ovine:Texel");
+    EXPECT_EQ(CSpeciesList::ReadFolders(folders).FileName(), CSpeciesList::kCustomFileName);
+    write(folders.settings / CSpeciesList::kCustomFileName, "H\nCaprine\tBoer\n");
+    EXPECT_EQ(Describe(CSpeciesList::ReadFolders(folders)), "Caprine:Boer");
+    std::filesystem::remove_all(root);
 
-    // The file that ships beside the program.
-    const CSpeciesList shipped = CSpeciesList::ReadFolder(SourceFolder());
+    // The file that ships with the program.
+    const CSpeciesList shipped = CSpeciesList::ReadFolders(ProgramFolders{{}, SourceFolder(), {}, {}});
     EXPECT_TRUE(shipped.Notes().empty());
     std::string names;
     for (const SpeciesBreeds& s : shipped.Species()) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include <optional>
+#include <grp.h>
 #include <unistd.h>
 
 #include "platform/Event.h"
@@ -96,9 +97,13 @@ TEST_F(SerialPort, OpensAMappedComPortAndPassesEveryByteBothWaysUnchanged)
 TEST_F(SerialPort, OpenRefusals)
 {
     CSerial missing;
-    EXPECT_EQ(missing.Open("/dev/no-such-quorin-port"), kSerialNotFound);
+    MapOf map;
+    map.entries["COM9"] = "/dev/no-such-quorin-port";
+    missing.SetPortMap(&map);
+    EXPECT_EQ(missing.Open("\\\\.\\COM9"), kSerialNotFound);
     EXPECT_EQ(missing.GetLastError(), kSerialNotFound);
     EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.OpenFailure(), "/dev/no-such-quorin-port: no such device") << "the device the name led to";
 
     CSerial first;
     ASSERT_EQ(first.Open(remote.DevicePath().c_str(), 0, 0, true), kSerialOk);
@@ -109,8 +114,10 @@ TEST_F(SerialPort, OpenRefusals)
 
     CSerial second;
     EXPECT_EQ(second.Open(remote.DevicePath().c_str()), kSerialAccessDenied) << "the port is held exclusively";
+    EXPECT_EQ(second.OpenFailure(), remote.DevicePath() + ": busy; another program holds it");
     ASSERT_EQ(first.Close(), kSerialOk);
     EXPECT_EQ(second.Open(remote.DevicePath().c_str()), kSerialOk) << "closing releases the port";
+    EXPECT_EQ(second.OpenFailure(), "") << "an open that succeeds leaves no reason behind";
 }
 
 TEST_F(SerialPort, EveryCallOnAClosedPortGivesInvalidHandle)
@@ -348,5 +355,26 @@ TEST(SerialDevice, ADirectoryOrPlainFileIsNoSerialPort)
     EXPECT_NE(port.Open(file.c_str()), kSerialOk);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_NE(port.Open(folder.c_str()), kSerialOk);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SerialDevice, ADeviceWithoutPermissionNamesTheGroupThatOwnsIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens any device";
+    const auto folder = std::filesystem::temp_directory_path() / ("quorin_serial_perm_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto device = folder / "ttyUSB0";
+    std::FILE* f = std::fopen(device.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::filesystem::permissions(device, std::filesystem::perms::none);
+    const struct group* owner = ::getgrgid(::getegid());
+    ASSERT_NE(owner, nullptr);
+
+    CSerial port;
+    EXPECT_EQ(port.Open(device.c_str()), kSerialAccessDenied);
+    EXPECT_EQ(port.OpenFailure(), device.string() + ": permission denied; the user must be in the group that owns"
+                                                    " the device (" + owner->gr_name + ") and log in again");
     std::filesystem::remove_all(folder);
 }

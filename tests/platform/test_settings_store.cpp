@@ -13,6 +13,7 @@
 #include "platform/OsVersion.h"
 #include "platform/ProfilePortMap.h"
 #include "platform/Privilege.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SettingsFile.h"
 #include "platform/SingleInstance.h"
 
@@ -438,4 +439,45 @@ TEST(SingleInstance, ASpoiltMarkOrFolderIsAnErrorAndNeverAWaitWithoutEnd)
     struct stat info {};
     ASSERT_EQ(::stat(first.Path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the mark is the user's alone";
+}
+
+TEST(ProgramFiles, FoundFromTheProgramsOwnPathInEitherLayout)
+{
+    TempFolder root;
+    const fs::path base = root.Path();
+    const auto touch = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+    };
+    fs::create_directories(base / "settings");
+
+    // Installed: bin/, lib/ and share/quorin beside each other.
+    touch(base / "prefix/share/quorin/Species&Breeds.txt");
+    touch(base / "prefix/lib/libzelbex.so");
+    const ProgramFolders installed = ProgramFoldersOf(base / "prefix/bin/quorin", base / "settings");
+    EXPECT_EQ(installed.data, base / "prefix/share/quorin");
+    EXPECT_EQ(ProgramLibraryPath(installed, "libzelbex.so"), base / "prefix/lib/libzelbex.so");
+    EXPECT_EQ(FindProgramFile(installed, "Species&Breeds.txt"), base / "prefix/share/quorin/Species&Breeds.txt");
+    EXPECT_EQ(FindProgramFile(installed, "CO2_Reorder.txt"), fs::path()) << "a missing file is no path";
+
+    // The build folder: everything beside the program.
+    touch(base / "build/Species&Breeds.txt");
+    touch(base / "build/libzelbex.so");
+    const ProgramFolders built = ProgramFoldersOf(base / "build/quorin", base / "settings");
+    EXPECT_EQ(FindProgramFile(built, "Species&Breeds.txt"), base / "build/Species&Breeds.txt");
+    EXPECT_EQ(ProgramLibraryPath(built, "libzelbex.so"), base / "build/libzelbex.so");
+
+    // The user's copy comes first, and only for the files the user may supply.
+    touch(base / "prefix/share/quorin/customlogo.bmp");
+    EXPECT_EQ(FindUserOrProgramFile(installed, "customlogo.bmp"), base / "prefix/share/quorin/customlogo.bmp");
+    touch(base / "settings/customlogo.bmp");
+    touch(base / "settings/Species&Breeds.txt");
+    EXPECT_EQ(FindUserOrProgramFile(installed, "customlogo.bmp"), base / "settings/customlogo.bmp");
+    EXPECT_EQ(FindProgramFile(installed, "Species&Breeds.txt"), base / "prefix/share/quorin/Species&Breeds.txt");
+
+    // Never the folder the program was started from.
+    const fs::path started = fs::current_path();
+    fs::current_path(base / "settings");
+    EXPECT_EQ(FindProgramFile(built, "customlogo.bmp"), fs::path());
+    fs::current_path(started);
 }

@@ -98,6 +98,7 @@ struct FakePort : IConnectPort {
     }
     bool IsOpen() const override { return open; }
     std::string ErrorText(int32_t code) const override { return "error" + Args({code}); }
+    std::string OpenFailure() const override { return "/dev/x" + Args({opens}) + ": no such device"; }
     bool ResetLinkState() override { return Add("reset") == kSerialOk; }
     void SetFirstBuffer() override { Add("first buffer"); }
     int StreamProtocol() const override { return protocol; }
@@ -481,7 +482,13 @@ TEST_F(Connect, FiveFailedOpensEndWithTheBoxEvenAfterSetupRetries)
         EXPECT_EQ(actions.boxText.rfind("Quorin was unable to connect to the selected remote.  Please verify", 0), 0u);
         EXPECT_NE(actions.boxText.find("3.  Quorin has been configured with the correct COM port information"),
                   std::string::npos);
-        EXPECT_EQ(Count(log, "Unable to open \\\\.\\Com5.\n"), 1);
+        // The device and the reason of the last attempt, once.
+        const std::string failure = port.OpenFailure();
+        EXPECT_EQ(Count(log, "Unable to open \\\\.\\Com5 (" + failure + ").\n"), 1);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.find("no such device") != std::string::npos; }),
+                  1);
+        EXPECT_NE(actions.boxText.find("\n" + failure + ".\n"), std::string::npos);
         for (int attempt = 1; attempt <= kOpenAttempts; ++attempt)
             EXPECT_EQ(Count(log, c.verbose ? ": RemoteOpen Error -- \\\\.\\Com5 attempt " + std::to_string(attempt)
                                                  + " - " + port.ErrorText(kSerialNotFound)

@@ -34,14 +34,15 @@ QRectF RectOf(const PrintItem& item)
 
 }  // namespace
 
-PrintResources MakePrintResources(bool demoMode, const QString& folder)
+PrintResources MakePrintResources(bool demoMode, const ProgramFolders& folders)
 {
     PrintResources r;
     for (int i = 0; i < kPrintFontCount; ++i)
         r.fonts[std::size_t(i)] = PrintFontOf(PrintFont(i));
-    for (const char* name : {"customlogo.bmp", "logo.bmp"}) {
-        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
-        if (QFileInfo::exists(path) && r.logo.load(path))
+    // The practice's own logo may be the user's copy; the maker's ships.
+    for (const std::filesystem::path& path :
+         {FindUserOrProgramFile(folders, "customlogo.bmp"), FindProgramFile(folders, "logo.bmp")}) {
+        if (!path.empty() && r.logo.load(QString::fromStdString(path.string())))
             break;
     }
     if (demoMode)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "platform/ProgramFiles.h"
 #include "view/PrintReport.h"
 
 class QPainter;
@@ -19,8 +20,8 @@ struct PrintResources {
 };
 
 // Fonts sized in the page's units; the logo from "customlogo.bmp", else
-// "logo.bmp", in `folder` (none when neither loads).
-PrintResources MakePrintResources(bool demoMode, const QString& folder = QStringLiteral("."));
+// "logo.bmp", looked up in `folders` (none when neither loads).
+PrintResources MakePrintResources(bool demoMode, const ProgramFolders& folders);
 
 // The "DEMO" picture laid over every page in demo mode, drawn in code.
 QImage MakeDemoPicture();

@@ -161,6 +161,7 @@ void CQuorinView::OnInitialUpdate()
         m_services.checkForUpdates();
 
     UpdateTitle();
+    LogSpeciesFile();
 
     const int32_t species = std::clamp(LoadRelaxed(config.species), 0, kSpeciesCount - 1);
     m_patient.info.speciesCode = species;

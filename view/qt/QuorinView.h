@@ -219,6 +219,9 @@ public:
     // the new-patient command (from the live recording's own path without
     // the question).
     void FilePatientInfo(bool newPatient);
+    // Says in the log which species file the patient dialog will read, or
+    // that there is none.
+    void LogSpeciesFile() const;
     void OnNewPatient(bool fromRecording = false);
     // Command 8760: the practice's texts, stored at once when confirmed.
     void OnEditVetInfo();

@@ -43,8 +43,9 @@ void CQuorinView::GasUsesActions::StoreUses(int32_t uses)
 
 int32_t CQuorinView::GasUsesActions::RunGasUsesDialog(int32_t uses)
 {
-    // The reorder file lies in the working directory, as the species file.
-    CGasUses dialog(uses, kReorderFileName, &m_view);
+    // The reorder file ships with the program, as the species file; none
+    // selects the built-in text.
+    CGasUses dialog(uses, FindProgramFile(m_view.m_app.Folders(), kReorderFileName).string(), &m_view);
     if (m_view.m_services.runGasUsesDialog)
         m_view.m_services.runGasUsesDialog(dialog);
     else

@@ -15,18 +15,12 @@ namespace {
 constexpr char kExportTag[] = "CQuorinView::OnExportSettings";
 constexpr char kImportTag[] = "CQuorinView::OnImportSettings";
 
-std::string WorkingFolder()
-{
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
-
 }  // namespace
 
 void CQuorinView::StartLaunch(LaunchKind kind)
 {
-    StartLaunchThread(kind, WorkingFolder(), m_launchHost);
+    // The documents ship with the program.
+    StartLaunchThread(kind, m_app.Folders().data.string(), m_launchHost);
 }
 
 void CQuorinView::OnViewManual()

@@ -50,6 +50,16 @@ bool CQuorinView::ReadAVImarkPatient()
     return true;
 }
 
+void CQuorinView::LogSpeciesFile() const
+{
+    constexpr char kTag[] = "CQuorinView::OnInitialUpdate";
+    const CSpeciesList list = CSpeciesList::ReadFolders(m_app.Folders());
+    if (!list.Path().empty())
+        LogEventText(kTag, "Species and breeds from " + list.Path().string());
+    for (const std::string& note : list.Notes())
+        LogEventText(kTag, note);
+}
+
 void CQuorinView::FilePatientInfo(bool newPatient)
 {
     RemoteConfiguration& config = m_app.m_config;
@@ -62,6 +72,7 @@ void CQuorinView::FilePatientInfo(bool newPatient)
     setup.config = &config;
     setup.now = [this] { return Now(); };
     setup.osVersion = m_services.osVersion;
+    setup.folders = m_app.Folders();
     CPatientInfoDlg dialog(setup, this);
     FillDialogMembers(dialog.Form().members, m_patient, config.defaultWtUnit);
 

@@ -200,7 +200,7 @@ void CQuorinView::OnBeginPrinting(QPrinter&)
 {
     if (m_verboseLogging != 0)
         LogEventText("CQuorinView::OnBeginPrinting", "Begin");
-    m_printing.printResources = std::make_unique<PrintResources>(MakePrintResources(m_app.IsDemoMode()));
+    m_printing.printResources = std::make_unique<PrintResources>(MakePrintResources(m_app.IsDemoMode(), m_app.Folders()));
 }
 
 void CQuorinView::OnPrint(QPainter& painter, QPrinter& printer, int page, int pageCount, bool preview)

@@ -63,6 +63,8 @@ bool CQuorinView::ChooseBluetoothDevice(int& device)
     const DeviceListApi api{zelbex.zlbBuildDeviceList, zelbex.zlbGetDeviceString, zelbex.zlbGetDevicePort};
     RemoteConfiguration& config = m_app.m_config;
     CSelectDeviceDlg dialog(api, LoadRelaxed(config.portNum), this);
+    if (dialog.NoRadio())
+        LogEventText("CQuorinView::ConnectThread", NoRadioLogText(m_app.BluetoothDeviceListPath()));
     if (RunServiceDialog(dialog) != QDialog::Accepted)
         return false;
     device = dialog.Position();

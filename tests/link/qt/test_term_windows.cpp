@@ -19,6 +19,7 @@
 #include "link/qt/Password.h"
 #include "link/qt/ProgramFileChooser.h"
 #include "link/qt/SelectDeviceDlg.h"
+#include "zelbex/DeviceListPath.h"
 #include "link/qt/TermDlgWnd.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/link/TermHarness.h"
@@ -95,6 +96,13 @@ TEST_F(DeviceDialog, WithoutRemoteOrRadioOnlyCancelIsLeft)
             std::filesystem::remove(m_list);
         CSelectDeviceDlg dialog(m_api, 3);
         EXPECT_EQ(dialog.Message()->text().toStdString(), c.message);
+        EXPECT_EQ(dialog.NoRadio(), !c.listFile);
+        if (!c.listFile) {
+            // The log names the list the library reads, and that it is missing.
+            EXPECT_EQ(ZelbexDeviceListPath(), m_list.string());
+            EXPECT_EQ(NoRadioLogText(ZelbexDeviceListPath()), "The Bluetooth support library found no radio: its "
+                      "device list " + m_list.string() + " (ZELBEX_DEVICE_LIST, else the settings folder) is missing.");
+        }
         EXPECT_TRUE(dialog.ConnectButton()->isHidden());
         EXPECT_FALSE(dialog.ConnectButton()->isEnabled());
         EXPECT_TRUE(dialog.DeviceList()->isHidden());

@@ -27,7 +27,7 @@ protected:
         setup.prompter = &m_prompter;
         setup.config = &m_config;
         setup.now = [] { return kNow; };
-        setup.speciesFolder = m_folder.Path();
+        setup.folders.data = m_folder.Path();
         setup.locale = m_locale;
         m_dialog = std::make_unique<CPatientInfoDlg>(setup);
         m_dialog->Form().members = members;

@@ -88,7 +88,7 @@ TEST(PrintPage, PageOneAt300DpiKeepsTracesInStripsAndTextInItsBlocks)
     in.values.deviceKind = kDeviceTarvik;
     in.values.featureBits = kFeatureEcg;
     in.makerLine = "Norq Technology Quorin 3.0";
-    const PrintResources resources = MakePrintResources(false, QDir::tempPath() + "/no-logo-here");
+    const PrintResources resources = MakePrintResources(false, ProgramFolders{{}, (QDir::tempPath() + "/no-logo-here").toStdString(), {}, {}});
     const PrintPage page = BuildPrintPage(in, PrintTextWidthOf(resources));
 
     QImage image(Px(in.paperWidth), Px(in.paperHeight), QImage::Format_RGB32);
