@@ -53,7 +53,8 @@ std::string QuotedCrlf(const std::string& text)
 
 std::filesystem::path SourceFolder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    // Not __FILE__: a compiler cache may make that relative to the build.
+    return QUORIN_SOURCE_DIR;
 }
 
 struct FormatCase {
