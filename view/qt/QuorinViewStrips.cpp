@@ -26,6 +26,8 @@ void CQuorinView::FillLayers()
     for (QImage& layer : m_strips.stripLayers)
         if (!layer.isNull())
             layer.fill(background);
+    // Clear now, but not yet on the screen.
+    m_strips.clearColumns = {};
 }
 
 void CQuorinView::ResetWaveformStrips()
