@@ -15,7 +15,6 @@
 #include "link/ProgrammingFeed.h"
 #include "patient/PatientDates.h"
 #include "platform/Thread.h"
-#include "platform/qt/Monitors.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "view/DisplayPar.h"
 #include "view/qt/AnimateCtrl.h"
@@ -189,8 +188,6 @@ void CQuorinView::OnInitialUpdate()
     LayoutNumerics();
     SetAlarmSilence(LoadRelaxed(config.alarms));
 
-    CountMonitors();
-
     if (demo) {
         StoreRelaxed(config.rMarker, 1);
         StoreRelaxed(config.qrsTone, 1);
@@ -256,20 +253,6 @@ void CQuorinView::OnInitialUpdate()
         ShowBpPictures();
     }
     m_rec.startupPending = false;
-}
-
-void CQuorinView::CountMonitors()
-{
-    const CMonitors monitors;
-    std::vector<LayerSize> sizes;
-    for (int i = 0; i < monitors.GetCount() && i < 2; ++i) {
-        const QRect rect = monitors.GetMonitor(i)->GetMonitorRect();
-        sizes.push_back(LayerSize{rect.width(), rect.height()});
-    }
-    const LayerSize size = MaxStripLayerSize(sizes, m_plan.metrics.paneWidth);
-    m_strips.maxStripWidth = size.width;
-    m_strips.maxStripHeight = size.height;
-    update();
 }
 
 void CQuorinView::OnSize(int cx, int cy)

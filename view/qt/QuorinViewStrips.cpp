@@ -54,12 +54,10 @@ bool CQuorinView::PrepareStripLayers(const LayoutRect& stripRect)
     m_strips.layerHeight = height;
 
     // Every strip has its layer whatever the current count (the model can
-    // change), and a layer never is smaller than the strip (a screen can be
-    // added after the sizes were taken).
-    const QSize needed(std::max({m_strips.maxStripWidth, width, 1}), std::max({m_strips.maxStripHeight, height, 1}));
-    const QSize pixels(int(std::ceil(needed.width() * ratio)), int(std::ceil(needed.height() * ratio)));
-    if (m_strips.grid.isNull() || m_strips.grid.width() < pixels.width() || m_strips.grid.height() < pixels.height() ||
-        m_strips.grid.devicePixelRatio() != ratio) {
+    // change), each of the strips' size in the screen's pixels: a new size
+    // gets new layers, cleared as the sweep starts over anyway.
+    const QSize pixels(int(std::ceil(std::max(width, 1) * ratio)), int(std::ceil(std::max(height, 1) * ratio)));
+    if (m_strips.grid.isNull() || m_strips.grid.size() != pixels || m_strips.grid.devicePixelRatio() != ratio) {
         m_strips.grid = QImage(pixels, QImage::Format_RGB32);
         m_strips.grid.setDevicePixelRatio(ratio);
         for (QImage& layer : m_strips.stripLayers) {

@@ -177,8 +177,6 @@ struct PaneGroup {
 // backdrops under them and the sweep itself.
 struct StripsGroup {
     StripRoles roles;
-    int32_t maxStripWidth = 0;
-    int32_t maxStripHeight = 0;
     QImage grid;
     std::array<QImage, 4> stripLayers;
     // What of each layer is known clear; written by the layer painters, and
