@@ -26,8 +26,9 @@
 namespace {
 
 constexpr char kProgramTitle[] = "Quorin";
-// The periodic 100-ms timer that hides the beat icon, beside the numbered
-// ones in the same table under an id no numbered timer uses.
+// The 100-ms timer that hides the beat icon, beside the numbered ones in
+// the same table under an id no numbered timer uses. It runs only while the
+// icon shows.
 constexpr int kMmTimer = 0x4D4D;
 constexpr uint32_t kClockMs = 500;
 constexpr uint32_t kMmTimerMs = 100;
@@ -222,7 +223,6 @@ void CQuorinView::OnInitialUpdate()
     UpdateTitle();
 
     m_timing.timers->SetTimer(kClockTimer, kClockMs);
-    m_timing.timers->SetTimer(kMmTimer, kMmTimerMs);
 
     if (demo) {
         const bool exotic = m_services.chooseDemoModel ? m_services.chooseDemoModel()
@@ -298,11 +298,27 @@ void CQuorinView::UpdateLinkIcon()
     battery->setVisible(action.visible);
 }
 
+void CQuorinView::ShowBeatIcon(bool show)
+{
+    if (m_pane.beatIcon == nullptr)
+        return;
+    if (show) {
+        m_timing.beatIconDeadline = Tick() + kMmTimerMs;
+        m_pane.beatIcon->show();
+        m_timing.timers->SetTimer(kMmTimer, kMmTimerMs);
+    } else {
+        m_pane.beatIcon->hide();
+        m_timing.timers->KillTimer(kMmTimer);
+    }
+}
+
 void CQuorinView::MmTimerProc()
 {
-    QLabel* beat = m_pane.beatIcon;
-    if (Tick() >= m_timing.beatIconDeadline && beat != nullptr)
+    if (int32_t(Tick() - m_timing.beatIconDeadline) < 0)
+        return;
+    if (QLabel* beat = m_pane.beatIcon)
         beat->hide();
+    m_timing.timers->KillTimer(kMmTimer);
 }
 
 

@@ -13,12 +13,6 @@
 #include "view/qt/ViewMapping.h"
 #include "view/qt/ViewTimers.h"
 
-namespace {
-
-constexpr uint32_t kBeatIconMs = 100;
-
-}  // namespace
-
 SweepSettings CQuorinView::CurrentSweepSettings() const
 {
     const RemoteConfiguration& config = m_app.m_config;
@@ -153,18 +147,6 @@ void CQuorinView::DrawGasSegment(const GasSegment& segment, const SweepSettings&
         CLayerPainter painter(m_strips.stripLayers[o2], mapping, m_repaint.layerDirty[o2], m_strips.clearColumns[o2]);
         painter.Erase(segment.erase.from, segment.erase.to, 3000, -3001, background);
         painter.Polyline(segment.o2, kO2TraceColor, 32);
-    }
-}
-
-void CQuorinView::ShowBeatIcon(bool show)
-{
-    if (m_pane.beatIcon == nullptr)
-        return;
-    if (show) {
-        m_timing.beatIconDeadline = Tick() + kBeatIconMs;
-        m_pane.beatIcon->show();
-    } else {
-        m_pane.beatIcon->hide();
     }
 }
 
