@@ -43,7 +43,9 @@ void CLayerPainter::Touch(const QRectF& logical, double penPixels)
     const QRect drawn = m_painter.transform().mapRect(logical).normalized().adjusted(-half, -half, half, half).toAlignedRect();
     if (drawn.isEmpty())
         return;
-    m_dirty |= drawn;
+    // Whole columns: the repaint stays a few tall rectangles per strip,
+    // not bands cut wherever two drawings' heights differ.
+    m_dirty |= Columns(drawn.left(), drawn.right() + 1);
     // What stays clear: the wider side of the clear columns left beside it.
     if (drawn.left() < m_clear.right && drawn.right() + 1 > m_clear.left) {
         const ClearColumns before{m_clear.left, drawn.left()};

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/QuorinAppCore.h"
 #include "link/LiveData.h"
@@ -14,6 +16,29 @@
 #include "view/qt/QuorinView.h"
 #include "view/qt/ViewMapping.h"
 #include "view/qt/ViewTimers.h"
+
+namespace {
+
+// A region's rectangles with those that lie one on another with the same
+// left and width joined: a region cuts each of its columns into bands
+// wherever another of its columns starts or ends, and each band would be
+// composed apart.
+std::vector<QRect> Columns(const QRegion& region)
+{
+    std::vector<QRect> columns;
+    for (const QRect& r : region) {
+        const auto above = std::find_if(columns.begin(), columns.end(), [&](const QRect& c) {
+            return c.left() == r.left() && c.width() == r.width() && c.bottom() + 1 == r.top();
+        });
+        if (above != columns.end())
+            above->setBottom(r.bottom());
+        else
+            columns.push_back(r);
+    }
+    return columns;
+}
+
+}  // namespace
 
 void CQuorinView::AssignStripRoles()
 {
@@ -147,7 +172,8 @@ void CQuorinView::paintEvent(QPaintEvent* event)
     // Only what the window system asks for is composed: after new frames,
     // the columns the sweeps wrote.
     QPainter target(this);
-    for (const QRect& area : event->region()) {
+    const std::vector<QRect> areas = Columns(event->region());
+    for (const QRect& area : areas) {
         // One rectangle at a time, so that its copy to the screen is a
         // plain copy.
         target.setClipRect(area);
