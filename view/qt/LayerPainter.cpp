@@ -69,25 +69,17 @@ void CLayerPainter::Erase(double from, double to, double top, double bottom, con
     const int left = int(std::floor(pixels.left())) - 1;
     const int right = int(std::ceil(pixels.right())) + 1;
     const ClearColumns covered{int(std::ceil(pixels.left())) + 1, int(std::floor(pixels.right())) - 1};
+    // One fill: the background over clear columns changes nothing, and
+    // costs less than the fill's own set-up twice over.
+    m_painter.fillRect(area, background);
     const bool overlaps = !m_clear.IsEmpty() && m_clear.left < right && left < m_clear.right;
     if (!overlaps) {
-        m_painter.fillRect(area, background);
         m_dirty |= Columns(left, right);
     } else {
-        // Only the columns on either side of the clear ones change. Clipped
-        // at whole pixels, each keeps the coverage the full fill gives it.
-        for (const ClearColumns& side : {ClearColumns{left, m_clear.left}, ClearColumns{m_clear.right, right}}) {
-            if (side.IsEmpty())
-                continue;
-            const QRect columns = Columns(side.left, side.right);
-            const QTransform mapping = m_painter.transform();
-            m_painter.resetTransform();
-            m_painter.setClipRect(columns);
-            m_painter.setTransform(mapping);
-            m_painter.fillRect(area, background);
-            m_painter.setClipping(false);
-            m_dirty |= columns;
-        }
+        // Only the columns on either side of the clear ones change.
+        for (const ClearColumns& side : {ClearColumns{left, m_clear.left}, ClearColumns{m_clear.right, right}})
+            if (!side.IsEmpty())
+                m_dirty |= Columns(side.left, side.right);
     }
     if (covered.IsEmpty())
         return;

@@ -15,7 +15,7 @@
 // The columns [left, right) of a layer, in its (view) pixels, that hold
 // nothing but the background, on the layer as on the screen. The erase bar
 // runs ahead of the trace: most of what a sweep erases is already clear,
-// and is neither erased nor shown again.
+// and is not shown again.
 struct ClearColumns {
     int left = 0;
     int right = 0;

@@ -98,11 +98,11 @@ TEST_F(ViewDrawing, TheFilledCo2TraceHasNoSeamsBetweenItsSegments)
     EXPECT_EQ(seams, 0);
 }
 
-TEST(LayerPainter, AnEraseThatSkipsTheClearColumnsLeavesWhatAFullEraseLeaves)
+TEST(LayerPainter, ColumnsKnownClearAreNotShownAgainAndTheLayerIsTheSame)
 {
-    // A sweep with its erase bar ahead, around a layer three times,
-    // a few points at a time, at both densities: once keeping what is known
-    // clear, once erasing every column each time.
+    // A sweep with its erase bar ahead, around a layer several times, a few
+    // points at a time, at both densities: once keeping what is known clear,
+    // once knowing nothing clear, so that all it erases is shown again.
     for (const double ratio : {1.0, 2.0}) {
         const QSize size(1200, 80);
         auto layer = [&] {
