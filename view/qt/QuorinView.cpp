@@ -417,6 +417,7 @@ void CQuorinView::ReleaseDrawing()
         layer = QImage();
     for (QImage& backdrop : m_strips.backdrops)
         backdrop = QImage();
+    m_repaint.composeScratch = QImage();
 }
 
 void CQuorinView::CloseLogger()

@@ -177,7 +177,7 @@ void CQuorinView::paintEvent(QPaintEvent* event)
         // One rectangle at a time, so that its copy to the screen is a
         // plain copy.
         target.setClipRect(area);
-        CMemDC memory(target, area, Qt::black);
+        CMemDC memory(target, area, Qt::black, &m_repaint.composeScratch);
         Compose(memory, area, plan);
     }
 

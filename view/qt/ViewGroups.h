@@ -202,6 +202,8 @@ struct RepaintGroup {
     int32_t shownPleth = -1;
     std::optional<RecordingLine> shownRecordingLine;
     bool fullRepaintQueued = false;
+    // The off-screen image the paints compose in, kept between them.
+    QImage composeScratch;
 };
 
 // The view's size, its fonts at that size and the layout planned from them.
