@@ -78,6 +78,9 @@ for run in $(seq "$runs"); do
     xdotool key --window "$dialog" Return 2>/dev/null || true
     xdotool search --onlyvisible --name "^Demo Configuration$" >/dev/null 2>&1 || break
   done
+  # The dialog goes on the key's press: its release never comes, and the
+  # key would repeat into the view 25 times a second while it is measured.
+  xdotool keyup Return 2>/dev/null || true
   sleep "$settle"
   before=$(cpu_ticks "$quorin_pid")
   sleep "$seconds"

@@ -251,11 +251,3 @@ struct StripLayout {
 StripLayout PlanStrips(int32_t width, int32_t height, const BoxMetrics& metrics, int32_t bandHeight,
                        int32_t stripCount);
 
-// Size of every strip layer: for each display monitor (at most two) its
-// width less the pane and 4, summed, plus 200 with two monitors; the larger
-// height less 8.
-struct LayerSize {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-LayerSize MaxStripLayerSize(const std::vector<LayerSize>& monitors, int32_t paneWidth);

@@ -80,16 +80,3 @@ StripLayout PlanStrips(int32_t width, int32_t height, const BoxMetrics& metrics,
     }
     return layout;
 }
-
-LayerSize MaxStripLayerSize(const std::vector<LayerSize>& monitors, int32_t paneWidth)
-{
-    LayerSize size;
-    const std::size_t count = std::min<std::size_t>(monitors.size(), 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        size.width += monitors[i].width - paneWidth - 4;
-        size.height = std::max(size.height, monitors[i].height - 8);
-    }
-    if (count == 2)
-        size.width += 200;
-    return size;
-}

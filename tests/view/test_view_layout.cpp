@@ -198,15 +198,6 @@ TEST(ViewLayout, ScaleFollowsHeightAndShrinksForANarrowWindow)
     EXPECT_EQ(ViewScale(1600, 0, 96), 0.0);
 }
 
-TEST(ViewLayout, StripLayersCoverEveryMonitorBesideThePane)
-{
-    EXPECT_EQ(MaxStripLayerSize({{1920, 1080}}, 300).width, 1920 - 304);
-    const LayerSize two = MaxStripLayerSize({{1920, 1080}, {1280, 1024}}, 300);
-    EXPECT_EQ(two.width, (1920 - 304) + (1280 - 304) + 200);
-    EXPECT_EQ(two.height, 1072);
-    EXPECT_EQ(MaxStripLayerSize({{800, 600}, {800, 600}, {4000, 3000}}, 100).height, 592) << "two monitors at most";
-}
-
 namespace {
 
 bool Overlap(const LayoutRect& a, const LayoutRect& b)

@@ -18,18 +18,16 @@ QPolygonF ToPolygon(std::span<const StripPoint> points)
 
 }  // namespace
 
-CLayerPainter::CLayerPainter(QImage& layer, const QTransform& mapping, QRect& dirty)
-    : m_painter(&layer), m_dirty(dirty)
+CLayerPainter::CLayerPainter(QImage& layer, const QTransform& mapping, QRegion& dirty, ClearColumns& clear)
+    : m_painter(&layer), m_height(int(std::ceil(layer.deviceIndependentSize().height()))), m_dirty(dirty), m_clear(clear)
 {
     m_painter.setTransform(mapping);
     m_painter.setRenderHint(QPainter::Antialiasing);
 }
 
-CLayerPainter::~CLayerPainter()
+QRect CLayerPainter::Columns(int left, int right) const
 {
-    // A partly covered pixel on each side of what was drawn.
-    if (!m_drawn.isEmpty())
-        m_dirty |= m_drawn.adjusted(-1, -1, 1, 1).toAlignedRect();
+    return QRect(left, 0, right - left, m_height);
 }
 
 QPen CLayerPainter::PenOf(COLORREF color, double width, Qt::PenCapStyle cap) const
@@ -40,8 +38,20 @@ QPen CLayerPainter::PenOf(COLORREF color, double width, Qt::PenCapStyle cap) con
 void CLayerPainter::Touch(const QRectF& logical, double penPixels)
 {
     const double ratio = m_painter.device()->devicePixelRatio();
-    const double half = penPixels / ratio / 2;
-    m_drawn |= m_painter.transform().mapRect(logical).normalized().adjusted(-half, -half, half, half);
+    // A partly covered pixel on each side of what was drawn.
+    const double half = penPixels / ratio / 2 + 1;
+    const QRect drawn = m_painter.transform().mapRect(logical).normalized().adjusted(-half, -half, half, half).toAlignedRect();
+    if (drawn.isEmpty())
+        return;
+    // Whole columns: the repaint stays a few tall rectangles per strip,
+    // not bands cut wherever two drawings' heights differ.
+    m_dirty |= Columns(drawn.left(), drawn.right() + 1);
+    // What stays clear: the wider side of the clear columns left beside it.
+    if (drawn.left() < m_clear.right && drawn.right() + 1 > m_clear.left) {
+        const ClearColumns before{m_clear.left, drawn.left()};
+        const ClearColumns after{drawn.right() + 1, m_clear.right};
+        m_clear = before.right - before.left >= after.right - after.left ? before : after;
+    }
 }
 
 double CLayerPainter::SnapX(double x) const
@@ -53,8 +63,30 @@ double CLayerPainter::SnapX(double x) const
 void CLayerPainter::Erase(double from, double to, double top, double bottom, const QColor& background)
 {
     const QRectF area(QPointF(from, top), QPointF(to, bottom));
+    const QRectF pixels = m_painter.transform().mapRect(area).normalized();
+    // With a partly covered pixel on each side; the columns between are the
+    // background alone once this is done.
+    const int left = int(std::floor(pixels.left())) - 1;
+    const int right = int(std::ceil(pixels.right())) + 1;
+    const ClearColumns covered{int(std::ceil(pixels.left())) + 1, int(std::floor(pixels.right())) - 1};
+    // One fill: the background over clear columns changes nothing, and
+    // costs less than the fill's own set-up twice over.
     m_painter.fillRect(area, background);
-    Touch(area, 0);
+    const bool overlaps = !m_clear.IsEmpty() && m_clear.left < right && left < m_clear.right;
+    if (!overlaps) {
+        m_dirty |= Columns(left, right);
+    } else {
+        // Only the columns on either side of the clear ones change.
+        for (const ClearColumns& side : {ClearColumns{left, m_clear.left}, ClearColumns{m_clear.right, right}})
+            if (!side.IsEmpty())
+                m_dirty |= Columns(side.left, side.right);
+    }
+    if (covered.IsEmpty())
+        return;
+    if (!m_clear.IsEmpty() && m_clear.left <= covered.right && covered.left <= m_clear.right)
+        m_clear = {std::min(m_clear.left, covered.left), std::max(m_clear.right, covered.right)};
+    else
+        m_clear = covered;
 }
 
 void CLayerPainter::Polyline(std::span<const StripPoint> points, COLORREF color, double width, Qt::PenCapStyle cap)

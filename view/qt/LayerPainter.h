@@ -1,21 +1,32 @@
 #pragma once
 // Drawing into a strip layer under a strip's logical mapping. It keeps the
-// bounds of what it drew, in the layer's pixels, so that the view repaints
-// only that part of the screen.
+// parts it changed, in the layer's pixels, so that the view repaints only
+// those parts of the screen.
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QRect>
+#include <QRegion>
 #include <span>
 
 #include "platform/ColorRef.h"
 #include "view/StripMarks.h"
 
+// The columns [left, right) of a layer, in its (view) pixels, that hold
+// nothing but the background, on the layer as on the screen. The erase bar
+// runs ahead of the trace: most of what a sweep erases is already clear,
+// and is not shown again.
+struct ClearColumns {
+    int left = 0;
+    int right = 0;
+    bool IsEmpty() const { return right <= left; }
+};
+
 class CLayerPainter {
 public:
-    // `dirty` grows by what is drawn until this goes.
-    CLayerPainter(QImage& layer, const QTransform& mapping, QRect& dirty);
-    ~CLayerPainter();
+    // `dirty` grows by what is changed, `clear` follows what is drawn.
+    CLayerPainter(QImage& layer, const QTransform& mapping, QRegion& dirty, ClearColumns& clear);
+    ~CLayerPainter() = default;
     CLayerPainter(const CLayerPainter&) = delete;
     CLayerPainter& operator=(const CLayerPainter&) = delete;
 
@@ -36,8 +47,11 @@ private:
     // `logical` with `penPixels` of pen around it, in the layer's pixels.
     void Touch(const QRectF& logical, double penPixels);
     double SnapX(double x) const;
+    // The layer's full height over columns [left, right).
+    QRect Columns(int left, int right) const;
 
     QPainter m_painter;
-    QRect& m_dirty;
-    QRectF m_drawn;
+    int m_height;
+    QRegion& m_dirty;
+    ClearColumns& m_clear;
 };

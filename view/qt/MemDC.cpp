@@ -4,11 +4,19 @@
 
 #include "view/qt/ViewMapping.h"
 
-CMemDC::CMemDC(QPainter& target, const QRect& rect, const QColor& background) : m_target(target), m_rect(rect)
+CMemDC::CMemDC(QPainter& target, const QRect& rect, const QColor& background, QImage* scratch)
+    : m_target(target), m_rect(rect)
 {
     const double ratio = m_target.device() != nullptr ? m_target.device()->devicePixelRatio() : 1.0;
-    m_image = QImage(int(std::ceil(m_rect.width() * ratio)), int(std::ceil(m_rect.height() * ratio)),
-                     QImage::Format_RGB32);
+    const QSize size(int(std::ceil(m_rect.width() * ratio)), int(std::ceil(m_rect.height() * ratio)));
+    if (scratch == nullptr) {
+        m_image = QImage(size, QImage::Format_RGB32);
+    } else {
+        if (scratch->width() < size.width() || scratch->height() < size.height())
+            *scratch = QImage(size.expandedTo(scratch->size()), QImage::Format_RGB32);
+        // The scratch's own pixels, rows as long as its own.
+        m_image = QImage(scratch->bits(), size.width(), size.height(), scratch->bytesPerLine(), QImage::Format_RGB32);
+    }
     m_image.setDevicePixelRatio(ratio);
     m_image.fill(background);
     m_painter.emplace(&m_image);

@@ -9,8 +9,10 @@
 
 class CMemDC {
 public:
-    // The rectangle starts filled with `background`.
-    CMemDC(QPainter& target, const QRect& rect, const QColor& background);
+    // The rectangle starts filled with `background`. A given `scratch` holds
+    // the image from one use to the next, growing as needed, so that a paint
+    // of many small rectangles allocates nothing.
+    CMemDC(QPainter& target, const QRect& rect, const QColor& background, QImage* scratch = nullptr);
     ~CMemDC();
     CMemDC(const CMemDC&) = delete;
     CMemDC& operator=(const CMemDC&) = delete;

@@ -15,7 +15,6 @@
 #include "link/ProgrammingFeed.h"
 #include "patient/PatientDates.h"
 #include "platform/Thread.h"
-#include "platform/qt/Monitors.h"
 #include "platform/qt/QtSoundPlayer.h"
 #include "view/DisplayPar.h"
 #include "view/qt/AnimateCtrl.h"
@@ -27,8 +26,9 @@
 namespace {
 
 constexpr char kProgramTitle[] = "Quorin";
-// The periodic 100-ms timer that hides the beat icon, beside the numbered
-// ones in the same table under an id no numbered timer uses.
+// The 100-ms timer that hides the beat icon, beside the numbered ones in
+// the same table under an id no numbered timer uses. It runs only while the
+// icon shows.
 constexpr int kMmTimer = 0x4D4D;
 constexpr uint32_t kClockMs = 500;
 constexpr uint32_t kMmTimerMs = 100;
@@ -195,8 +195,6 @@ void CQuorinView::OnInitialUpdate()
     LayoutNumerics();
     SetAlarmSilence(LoadRelaxed(config.alarms));
 
-    CountMonitors();
-
     if (demo) {
         StoreRelaxed(config.rMarker, 1);
         StoreRelaxed(config.qrsTone, 1);
@@ -231,7 +229,6 @@ void CQuorinView::OnInitialUpdate()
     UpdateTitle();
 
     m_timing.timers->SetTimer(kClockTimer, kClockMs);
-    m_timing.timers->SetTimer(kMmTimer, kMmTimerMs);
 
     if (demo) {
         const bool exotic = m_services.chooseDemoModel ? m_services.chooseDemoModel()
@@ -262,20 +259,6 @@ void CQuorinView::OnInitialUpdate()
         ShowBpPictures();
     }
     m_rec.startupPending = false;
-}
-
-void CQuorinView::CountMonitors()
-{
-    const CMonitors monitors;
-    std::vector<LayerSize> sizes;
-    for (int i = 0; i < monitors.GetCount() && i < 2; ++i) {
-        const QRect rect = monitors.GetMonitor(i)->GetMonitorRect();
-        sizes.push_back(LayerSize{rect.width(), rect.height()});
-    }
-    const LayerSize size = MaxStripLayerSize(sizes, m_plan.metrics.paneWidth);
-    m_strips.maxStripWidth = size.width;
-    m_strips.maxStripHeight = size.height;
-    update();
 }
 
 void CQuorinView::OnSize(int cx, int cy)
@@ -321,11 +304,27 @@ void CQuorinView::UpdateLinkIcon()
     battery->setVisible(action.visible);
 }
 
+void CQuorinView::ShowBeatIcon(bool show)
+{
+    if (m_pane.beatIcon == nullptr)
+        return;
+    if (show) {
+        m_timing.beatIconDeadline = Tick() + kMmTimerMs;
+        m_pane.beatIcon->show();
+        m_timing.timers->SetTimer(kMmTimer, kMmTimerMs);
+    } else {
+        m_pane.beatIcon->hide();
+        m_timing.timers->KillTimer(kMmTimer);
+    }
+}
+
 void CQuorinView::MmTimerProc()
 {
-    QLabel* beat = m_pane.beatIcon;
-    if (Tick() >= m_timing.beatIconDeadline && beat != nullptr)
+    if (int32_t(Tick() - m_timing.beatIconDeadline) < 0)
+        return;
+    if (QLabel* beat = m_pane.beatIcon)
         beat->hide();
+    m_timing.timers->KillTimer(kMmTimer);
 }
 
 
@@ -424,6 +423,7 @@ void CQuorinView::ReleaseDrawing()
         layer = QImage();
     for (QImage& backdrop : m_strips.backdrops)
         backdrop = QImage();
+    m_repaint.composeScratch = QImage();
 }
 
 void CQuorinView::CloseLogger()

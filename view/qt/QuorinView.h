@@ -487,7 +487,6 @@ private:
     void SuspendRecording();
     void RestartRecordingForFeatures(uint16_t before, uint16_t now);
     bool RemoteVersionMatched() const;
-    void CountMonitors();
     ICommandDialogs& Dialogs();
     void Pause(uint32_t ms);
     CommandContext MakeCommandContext() const;

@@ -21,7 +21,7 @@ ComposedState CQuorinView::CurrentComposedState(const StripLayout& strips) const
 
 void CQuorinView::RepaintDrawn()
 {
-    std::array<QRect, 4> drawn;
+    std::array<QRegion, 4> drawn;
     drawn.swap(m_repaint.layerDirty);
     // The recording line's time changes once a second.
     const std::optional<RecordingLine> line = CurrentRecordingLine();
@@ -41,7 +41,7 @@ void CQuorinView::RepaintDrawn()
     for (int k = 0; k < strips.count && k < int(drawn.size()); ++k) {
         const LayoutRect& s = strips.strips[k];
         const QRect strip(s.left, s.top, s.Width(), s.Height());
-        const QRect area = drawn[k].translated(strip.topLeft()) & strip;
+        const QRegion area = drawn[k].translated(strip.topLeft()) & strip;
         if (!area.isEmpty())
             update(area);
     }

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/QuorinAppCore.h"
 #include "link/LiveData.h"
@@ -14,6 +16,29 @@
 #include "view/qt/QuorinView.h"
 #include "view/qt/ViewMapping.h"
 #include "view/qt/ViewTimers.h"
+
+namespace {
+
+// A region's rectangles with those that lie one on another with the same
+// left and width joined: a region cuts each of its columns into bands
+// wherever another of its columns starts or ends, and each band would be
+// composed apart.
+std::vector<QRect> Columns(const QRegion& region)
+{
+    std::vector<QRect> columns;
+    for (const QRect& r : region) {
+        const auto above = std::find_if(columns.begin(), columns.end(), [&](const QRect& c) {
+            return c.left() == r.left() && c.width() == r.width() && c.bottom() + 1 == r.top();
+        });
+        if (above != columns.end())
+            above->setBottom(r.bottom());
+        else
+            columns.push_back(r);
+    }
+    return columns;
+}
+
+}  // namespace
 
 void CQuorinView::AssignStripRoles()
 {
@@ -26,6 +51,8 @@ void CQuorinView::FillLayers()
     for (QImage& layer : m_strips.stripLayers)
         if (!layer.isNull())
             layer.fill(background);
+    // Clear now, but not yet on the screen.
+    m_strips.clearColumns = {};
 }
 
 void CQuorinView::ResetWaveformStrips()
@@ -52,12 +79,10 @@ bool CQuorinView::PrepareStripLayers(const LayoutRect& stripRect)
     m_strips.layerHeight = height;
 
     // Every strip has its layer whatever the current count (the model can
-    // change), and a layer never is smaller than the strip (a screen can be
-    // added after the sizes were taken).
-    const QSize needed(std::max({m_strips.maxStripWidth, width, 1}), std::max({m_strips.maxStripHeight, height, 1}));
-    const QSize pixels(int(std::ceil(needed.width() * ratio)), int(std::ceil(needed.height() * ratio)));
-    if (m_strips.grid.isNull() || m_strips.grid.width() < pixels.width() || m_strips.grid.height() < pixels.height() ||
-        m_strips.grid.devicePixelRatio() != ratio) {
+    // change), each of the strips' size in the screen's pixels: a new size
+    // gets new layers, cleared as the sweep starts over anyway.
+    const QSize pixels(int(std::ceil(std::max(width, 1) * ratio)), int(std::ceil(std::max(height, 1) * ratio)));
+    if (m_strips.grid.isNull() || m_strips.grid.size() != pixels || m_strips.grid.devicePixelRatio() != ratio) {
         m_strips.grid = QImage(pixels, QImage::Format_RGB32);
         m_strips.grid.setDevicePixelRatio(ratio);
         for (QImage& layer : m_strips.stripLayers) {
@@ -147,11 +172,12 @@ void CQuorinView::paintEvent(QPaintEvent* event)
     // Only what the window system asks for is composed: after new frames,
     // the columns the sweeps wrote.
     QPainter target(this);
-    for (const QRect& area : event->region()) {
+    const std::vector<QRect> areas = Columns(event->region());
+    for (const QRect& area : areas) {
         // One rectangle at a time, so that its copy to the screen is a
         // plain copy.
         target.setClipRect(area);
-        CMemDC memory(target, area, Qt::black);
+        CMemDC memory(target, area, Qt::black, &m_repaint.composeScratch);
         Compose(memory, area, plan);
     }
 

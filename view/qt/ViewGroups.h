@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRect>
+#include <QRegion>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -51,6 +52,7 @@
 #include "view/ViewLayout.h"
 #include "view/ViewTexts.h"
 #include "view/qt/ComposedState.h"
+#include "view/qt/LayerPainter.h"
 #include "view/qt/PrintPainter.h"
 
 class CAnimateCtrl;
@@ -175,10 +177,11 @@ struct PaneGroup {
 // backdrops under them and the sweep itself.
 struct StripsGroup {
     StripRoles roles;
-    int32_t maxStripWidth = 0;
-    int32_t maxStripHeight = 0;
     QImage grid;
     std::array<QImage, 4> stripLayers;
+    // What of each layer is known clear; written by the layer painters, and
+    // emptied when a layer is filled.
+    std::array<ClearColumns, 4> clearColumns;
     int32_t layerWidth = 0;
     int32_t layerHeight = 0;
     // Each strip's label, grid and marks, and what they were drawn from.
@@ -193,12 +196,14 @@ struct RepaintGroup {
     int layerRefreshes = 0;
     // What the traces drew into each layer since the last repaint request,
     // in the layer's (view) pixels.
-    std::array<QRect, 4> layerDirty;
+    std::array<QRegion, 4> layerDirty;
     // What the view was last asked to show, so that a change is repainted.
     ComposedState composedState;
     int32_t shownPleth = -1;
     std::optional<RecordingLine> shownRecordingLine;
     bool fullRepaintQueued = false;
+    // The off-screen image the paints compose in, kept between them.
+    QImage composeScratch;
 };
 
 // The view's size, its fonts at that size and the layout planned from them.

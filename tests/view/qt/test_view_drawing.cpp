@@ -18,6 +18,7 @@
 #include "view/SweepEngine.h"
 #include "view/ViewLayout.h"
 #include "view/qt/ColorStatic.h"
+#include "view/qt/LayerPainter.h"
 
 namespace {
 
@@ -213,5 +214,51 @@ TEST_F(ViewDrawing, TheCo2ScaleTextAndSecondsStandApartFromEachOtherAndTheStep)
         for (const Box& text : texts)
             for (const QPoint& m : stepPoints)
                 EXPECT_FALSE(text.Holds(m.x(), m.y())) << "the step at " << m.x() << "," << m.y();
+    }
+}
+
+TEST(LayerPainter, ColumnsKnownClearAreNotShownAgainAndTheLayerIsTheSame)
+{
+    // A sweep with its erase bar ahead, around a layer several times, a few
+    // points at a time, at both densities: once keeping what is known clear,
+    // once knowing nothing clear, so that all it erases is shown again.
+    for (const double ratio : {1.0, 2.0}) {
+        const QSize size(1200, 80);
+        auto layer = [&] {
+            QImage image(size * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            return image;
+        };
+        QImage kept = layer();
+        QImage full = layer();
+        ClearColumns clear;
+        int64_t keptPixels = 0;
+        int64_t fullPixels = 0;
+        const QTransform mapping = QTransform::fromScale(size.width() / 3200.0, -size.height() / 5000.0) *
+                                   QTransform::fromTranslate(0, size.height() / 2.0);
+        StripPoint last{0, 0};
+        for (int pass = 0, x = 0; pass < 1200; ++pass) {
+            std::vector<StripPoint> line{last};
+            for (int i = 0; i < 2 + pass % 3 && x + 8 <= 3200; ++i) {
+                x += 8;
+                line.push_back({x, int32_t(2000 * std::sin(x / 90.0 + pass))});
+            }
+            for (const bool keep : {true, false}) {
+                QRegion dirty;
+                ClearColumns none;
+                CLayerPainter painter(keep ? kept : full, mapping, dirty, keep ? clear : none);
+                painter.Erase(line.front().x == 0 ? 0 : line[1].x, line.back().x + kEcgEraseAhead, 2500, -2501,
+                              Qt::black);
+                painter.Polyline(line, 0x00FF00, 10);
+                for (const QRect& r : dirty)
+                    (keep ? keptPixels : fullPixels) += int64_t(r.width()) * r.height();
+            }
+            last = line.back();
+            if (x + 8 > 3200)
+                x = 0, last = {0, 0};
+        }
+        EXPECT_EQ(kept, full) << "at " << ratio;
+        EXPECT_LT(keptPixels * 3, fullPixels * 2) << "at " << ratio << ": the clear columns are not shown again";
     }
 }
