@@ -4,6 +4,7 @@
 #include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -13,8 +14,14 @@ std::string OwningGroup(const std::string& device)
     struct stat info {};
     if (::stat(device.c_str(), &info) != 0)
         return {};
-    const struct group* owner = ::getgrgid(info.st_gid);
-    return owner != nullptr && owner->gr_name != nullptr ? owner->gr_name : std::string();
+    // The connect thread asks this: getgrgid's static buffer is not ours.
+    struct group entry {};
+    struct group* owner = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &owner) != 0 || owner == nullptr ||
+        owner->gr_name == nullptr)
+        return {};
+    return owner->gr_name;
 }
 
 }  // namespace

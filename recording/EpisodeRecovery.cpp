@@ -243,8 +243,10 @@ private:
             ticks = *journal.endTicks;
         else if (waveforms)
             ticks = uint32_t(onDisk);
+        // An event at the last tick a header can hold must not wrap to 0.
         for (const QreEventRecord& event : journal.events)
-            ticks = std::max(ticks, ReadLe32(event.data() + 4) + 1);
+            ticks = uint32_t(std::min<uint64_t>(std::max<uint64_t>(ticks, uint64_t(ReadLe32(event.data() + 4)) + 1),
+                                                UINT32_MAX));
         const uint32_t samples = waveforms ? uint32_t(std::min<uint64_t>(ticks, onDisk)) : 0;
         if (samples == 0 && journal.events.empty())
             return Outcome::kEmpty;

@@ -198,6 +198,8 @@ TEST(EpisodeRecovery, EachStateAFileAndItsJournalCanBeLeftIn)
         {"waveforms, a sample and a journal record torn", 1, 0, 10, 2,
          0, {JournalRecord('"', 3, 1), JournalRecord('#', 8, 0x21)}, false, true, true, 10, 10, 2},
         {"vitals only", 0, 0, 0, 0, 0, {JournalRecord('#', 399, 8)}, false, true, true, 0, 400, 1},
+        {"vitals only, an event at the last tick", 0, 0, 0, 0, 0, {JournalRecord('#', UINT32_MAX, 8)}, false, true, true,
+         0, UINT32_MAX, 1},
         {"cut short in the close", 1, 0, 10, 0, 1, {JournalRecord('"', 3, 1), JournalEndMark(10)},
          false, true, true, 10, 10, 1},
         {"holding nothing", 1, 0, 0, 0, 0, {}, false, false, false, 0, 0, 0},
