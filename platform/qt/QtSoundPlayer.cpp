@@ -25,22 +25,34 @@ constexpr char kNoDeviceLine[] = "Sound: there is no audio output device; alarm 
 
 } // namespace
 
-CQtSoundPlayer::CQtSoundPlayer(LogFunction log) : m_log(std::move(log)), m_devices(std::make_unique<QMediaDevices>())
+CQtSoundPlayer::CQtSoundPlayer(LogFunction log, DefaultOutputId defaultOutputId)
+    : m_log(std::move(log)), m_defaultOutputId(std::move(defaultOutputId)),
+      m_devices(std::make_unique<QMediaDevices>())
 {
-    const auto look = [this] {
-        if (QMediaDevices::defaultAudioOutput().isNull())
-            SetHasOutput(false, kNoDeviceLine);
-        else
-            SetHasOutput(true, "Sound: an audio output is there; alarm sounds are heard.");
-    };
-    look();
-    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, &m_notifier, look);
+    if (!m_defaultOutputId)
+        m_defaultOutputId = [] { return QMediaDevices::defaultAudioOutput().id(); };
+    LookAtOutputs();
+    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, &m_notifier, [this] { LookAtOutputs(); });
     // Not every audio backend announces a device that comes or goes (the
     // PulseAudio one here does not), though its list follows: it is also
     // looked at every second.
     m_devicePoll.setInterval(kDevicePollMs);
-    QObject::connect(&m_devicePoll, &QTimer::timeout, &m_notifier, look);
+    QObject::connect(&m_devicePoll, &QTimer::timeout, &m_notifier, [this] { LookAtOutputs(); });
     m_devicePoll.start();
+}
+
+void CQtSoundPlayer::LookAtOutputs()
+{
+    const QByteArray id = m_defaultOutputId();
+    // A device that is listed may still not open (busy, or its server
+    // broken): after a failed start only another device earns a retry.
+    if (id != m_lastOutputId)
+        m_startFailed = false;
+    m_lastOutputId = id;
+    if (id.isEmpty())
+        SetHasOutput(false, kNoDeviceLine);
+    else if (!m_startFailed)
+        SetHasOutput(true, "Sound: an audio output is there; alarm sounds are heard.");
 }
 
 CQtSoundPlayer::~CQtSoundPlayer()
@@ -58,6 +70,7 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     Stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
+        m_startFailed = true;
         SetHasOutput(false, kNoDeviceLine);
         return false;
     }
@@ -79,10 +92,12 @@ bool CQtSoundPlayer::Play(WaveImage wave, bool loop)
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         const int error = int(m_sink->error());
         Stop();
+        m_startFailed = true;
         SetHasOutput(false, "Sound: the audio output " + device.description().toStdString()
                      + " would not start (error " + std::to_string(error) + "); alarm sounds are silent.");
         return false;
     }
+    m_startFailed = false;
     SetHasOutput(true, "Sound: the audio output " + device.description().toStdString() + " plays.");
     return true;
 }
@@ -128,9 +143,11 @@ void CQtSoundPlayer::OnStateChanged(QAudio::State state)
     if (state == QAudio::StoppedState) {
         m_playing = false;
         const QAudio::Error error = m_sink ? m_sink->error() : QAudio::NoError;
-        if (!m_starting && (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError))
+        if (!m_starting && (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError)) {
+            m_startFailed = true;
             SetHasOutput(false, "Sound: the audio output stopped (error " + std::to_string(int(error))
                          + "); alarm sounds are silent.");
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 // The player follows the system's output devices (their news, and a look
 // every second) and tells its listener
 // when an output appears or goes away, logging each change, so that the
-// window can say for as long as it lasts that alarm sounds are silent. It
+// window can say for as long as it lasts that alarm sounds are silent. An
+// output that would not start, or stopped with an error, stays counted as
+// missing until a Play succeeds or another default device appears. It
 // re-tries the output on every Play, so a device plugged in later is used.
 #include <QAudio>
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -25,8 +28,11 @@ class CPcmSource;
 class CQtSoundPlayer : public ISoundPlayer {
 public:
     using LogFunction = std::function<void(const std::string&)>;
+    // The id of the system's default audio output, empty when there is none.
+    using DefaultOutputId = std::function<QByteArray()>;
 
-    explicit CQtSoundPlayer(LogFunction log);
+    // Without defaultOutputId the system's own is asked.
+    explicit CQtSoundPlayer(LogFunction log, DefaultOutputId defaultOutputId = {});
     ~CQtSoundPlayer() override;
     CQtSoundPlayer(const CQtSoundPlayer&) = delete;
     CQtSoundPlayer& operator=(const CQtSoundPlayer&) = delete;
@@ -44,6 +50,8 @@ public:
 
     // How often the looped sound playing has started over.
     int Repeats() const;
+    // What the device news and the look every second do.
+    void LookAtOutputs();
 
 private:
     void OnStateChanged(QAudio::State state);
@@ -51,12 +59,15 @@ private:
     void LogRefusalOnce();
 
     LogFunction m_log;
+    DefaultOutputId m_defaultOutputId;
     std::function<void()> m_onceEnded;
     std::function<void(bool)> m_outputChanged;
     QObject m_notifier;  // queued news of an ended sound dies with the player
     std::unique_ptr<QMediaDevices> m_devices;
     QTimer m_devicePoll;
     bool m_hasOutput = true;
+    bool m_startFailed = false;  // the output last tried would not play
+    QByteArray m_lastOutputId;
     bool m_loggedRefusal = false;
     bool m_playing = false;
     bool m_looping = false;

@@ -102,6 +102,46 @@ TEST_F(QtSoundPlayer, WithAnOutputALoopPlaysOnUntilStoppedAndASoundOnceEnds)
     EXPECT_EQ(m_silentReports, 0);
 }
 
+// A device that is listed but will not play (a busy sink, a broken server)
+// must not pass for an output at the next look: the silent-alarm notice
+// would go while the alarms are silent. Here the listed device is made up
+// and the system has none, so every start fails.
+TEST(QtSoundPlayerOutput, AnOutputThatWouldNotStartStaysMissingUntilAnotherDeviceComes)
+{
+    if (HaveOutput())
+        GTEST_SKIP() << "a real output would start";
+    QByteArray listed = "busy-sink";
+    std::vector<std::string> log;
+    std::vector<bool> told;
+    CQtSoundPlayer player([&](const std::string& line) { log.push_back(line); }, [&] { return listed; });
+    player.SetOutputChanged([&](bool present) { told.push_back(present); });
+    EXPECT_TRUE(player.HasOutput()) << "a listed device counts until it is tried";
+
+    struct Step {
+        const char* device;
+        bool play;
+        bool present;
+    } const steps[] = {{"busy-sink", true, false},   {"busy-sink", false, false}, {"busy-sink", false, false},
+                       {"other-sink", false, true},  {"other-sink", false, true}, {"other-sink", true, false},
+                       {"other-sink", false, false}, {"", false, false},          {"busy-sink", false, true}};
+    std::vector<bool> expectedTold;
+    bool present = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.device) + (step.play ? " after a play" : " at a look"));
+        listed = step.device;
+        if (step.play) {
+            EXPECT_FALSE(player.Play(Tone(100), true));
+        }
+        player.LookAtOutputs();
+        EXPECT_EQ(player.HasOutput(), step.present);
+        if (step.present != present)
+            expectedTold.push_back(step.present);
+        present = step.present;
+    }
+    EXPECT_EQ(told, expectedTold) << "each change told once";
+    EXPECT_EQ(log.size(), expectedTold.size()) << "each change logged once, nothing repeated";
+}
+
 // A once-sound ends in silence, which is what the audio server drops when it
 // is told the sound ended; a loop has no end and no tail.
 TEST(PcmSource, AOnceSoundIsFollowedByItsSilentTailAndALoopIsNot)
