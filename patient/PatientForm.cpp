@@ -388,7 +388,9 @@ void CPatientForm::ReadControls()
 
 std::optional<WarningText> CPatientForm::OnOk()
 {
-    if (m_dateRefused) {
+    // In age mode the date field is not in use; its text is judged again
+    // if the user goes back to it.
+    if (m_dateRefused && !m_controls.ageMode) {
         m_dateRefusalShown = true;
         return InvalidBirthDateWarning();
     }

@@ -102,8 +102,8 @@ public:
     // accepted text back by then.
     std::optional<WarningText> OnNameChanged(NameField field, const std::string& text);
     // OK: the controls into the members, the weight normalised. Refused,
-    // with the warning box to show, while the date field holds a text that
-    // names no date in range; the dialog then stays open.
+    // with the warning box to show, while in birth-date mode the date field
+    // holds a text that names no date in range; the dialog then stays open.
     std::optional<WarningText> OnOk();
 
     const PatientControls& Controls() const { return m_controls; }

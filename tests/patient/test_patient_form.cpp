@@ -311,6 +311,23 @@ TEST_F(PatientFormTest, ATypedBirthDateIsStoredWholeOrRefused)
     }
 }
 
+// A bad date left behind in the date field does not hold up OK in age mode,
+// and holds it up again once the field is back in use.
+TEST_F(PatientFormTest, ARefusedDateCountsOnlyInBirthDateMode)
+{
+    CPatientForm& form = Open();
+    form.OnDateChanged("31 4 2020", std::nullopt);
+    ASSERT_TRUE(form.OnDateLeft().has_value());
+    form.OnAgeMode();
+    EXPECT_FALSE(form.OnOk().has_value());
+    EXPECT_FALSE(form.members.birthDate.IsValid());
+    EXPECT_TRUE(form.members.birthDateText.empty());
+    form.OnBirthDateMode();
+    const std::optional<WarningText> atOk = form.OnOk();
+    ASSERT_TRUE(atOk.has_value());
+    EXPECT_STREQ(atOk->caption, "Invalid Birth Date");
+}
+
 TEST_F(PatientFormTest, ARecentEntryRefillsTheDialogAndKeepsTheRecentList)
 {
     WriteSpecies(kSpecies);

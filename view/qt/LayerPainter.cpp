@@ -48,8 +48,8 @@ void CLayerPainter::Touch(const QRectF& logical, double penPixels)
     m_dirty |= Columns(drawn.left(), drawn.right() + 1);
     // What stays clear: the wider side of the clear columns left beside it.
     if (drawn.left() < m_clear.right && drawn.right() + 1 > m_clear.left) {
-        const ClearColumns before{m_clear.left, drawn.left()};
-        const ClearColumns after{drawn.right() + 1, m_clear.right};
+        const ClearColumns before{m_clear.left, drawn.left(), m_clear.background};
+        const ClearColumns after{drawn.right() + 1, m_clear.right, m_clear.background};
         m_clear = before.right - before.left >= after.right - after.left ? before : after;
     }
 }
@@ -68,7 +68,11 @@ void CLayerPainter::Erase(double from, double to, double top, double bottom, con
     // background alone once this is done.
     const int left = int(std::floor(pixels.left())) - 1;
     const int right = int(std::ceil(pixels.right())) + 1;
-    const ClearColumns covered{int(std::ceil(pixels.left())) + 1, int(std::floor(pixels.right())) - 1};
+    const ClearColumns covered{int(std::ceil(pixels.left())) + 1, int(std::floor(pixels.right())) - 1, background};
+    // Columns clear in another colour show that colour until they are
+    // shown again.
+    if (m_clear.background != background)
+        m_clear = {};
     // One fill: the background over clear columns changes nothing, and
     // costs less than the fill's own set-up twice over.
     m_painter.fillRect(area, background);
@@ -77,14 +81,15 @@ void CLayerPainter::Erase(double from, double to, double top, double bottom, con
         m_dirty |= Columns(left, right);
     } else {
         // Only the columns on either side of the clear ones change.
-        for (const ClearColumns& side : {ClearColumns{left, m_clear.left}, ClearColumns{m_clear.right, right}})
+        for (const ClearColumns& side :
+             {ClearColumns{left, m_clear.left, background}, ClearColumns{m_clear.right, right, background}})
             if (!side.IsEmpty())
                 m_dirty |= Columns(side.left, side.right);
     }
     if (covered.IsEmpty())
         return;
     if (!m_clear.IsEmpty() && m_clear.left <= covered.right && covered.left <= m_clear.right)
-        m_clear = {std::min(m_clear.left, covered.left), std::max(m_clear.right, covered.right)};
+        m_clear = {std::min(m_clear.left, covered.left), std::max(m_clear.right, covered.right), background};
     else
         m_clear = covered;
 }

@@ -15,10 +15,12 @@
 // The columns [left, right) of a layer, in its (view) pixels, that hold
 // nothing but the background, on the layer as on the screen. The erase bar
 // runs ahead of the trace: most of what a sweep erases is already clear,
-// and is not shown again.
+// and is not shown again. Known clear in `background` only: the colour can
+// change under the layer, and then nothing is known clear.
 struct ClearColumns {
     int left = 0;
     int right = 0;
+    QColor background;
     bool IsEmpty() const { return right <= left; }
 };
 

@@ -262,3 +262,49 @@ TEST(LayerPainter, ColumnsKnownClearAreNotShownAgainAndTheLayerIsTheSame)
         EXPECT_LT(keptPixels * 3, fullPixels * 2) << "at " << ratio << ": the clear columns are not shown again";
     }
 }
+
+TEST(LayerPainter, AnEraseInANewColourShowsTheColumnsKnownClearInTheOldOne)
+{
+    // The background colour changed between two erases (settings loaded):
+    // the screen takes only what is dirty from the layer, and must end
+    // as the layer is.
+    const QSize size(400, 80);
+    auto layer = [&] {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    };
+    QImage kept = layer();
+    QImage full = layer();
+    QImage screen = layer();
+    ClearColumns clear;
+    const QTransform mapping = QTransform::fromScale(size.width() / 3200.0, -size.height() / 5000.0) *
+                               QTransform::fromTranslate(0, size.height() / 2.0);
+    const QColor blue(0, 0, 128);
+    struct Step {
+        double from, to;
+        QColor background;
+    } const steps[] = {{0, 1600, Qt::black}, {400, 1200, blue}, {400, 1200, blue}};
+    std::vector<int64_t> keptPixels, fullPixels;
+    for (const Step& step : steps) {
+        QRegion keptDirty, fullDirty;
+        ClearColumns none;
+        CLayerPainter(kept, mapping, keptDirty, clear).Erase(step.from, step.to, 2500, -2501, step.background);
+        CLayerPainter(full, mapping, fullDirty, none).Erase(step.from, step.to, 2500, -2501, step.background);
+        QPainter show(&screen);
+        show.setClipRegion(keptDirty);
+        show.drawImage(0, 0, kept);
+        auto area = [](const QRegion& r) {
+            return std::accumulate(r.begin(), r.end(), int64_t(0),
+                                   [](int64_t sum, const QRect& q) { return sum + int64_t(q.width()) * q.height(); });
+        };
+        keptPixels.push_back(area(keptDirty));
+        fullPixels.push_back(area(fullDirty));
+        if (&step == &steps[1]) {
+            EXPECT_TRUE((fullDirty - keptDirty).isEmpty()) << "the old colour's clear columns are shown again";
+        }
+    }
+    EXPECT_EQ(kept, full);
+    EXPECT_EQ(screen, kept);
+    EXPECT_LT(keptPixels[2] * 2, fullPixels[2]) << "columns clear in the new colour are not shown again";
+}
