@@ -40,7 +40,7 @@ bool WrittenElsewhere(const std::string& path)
         for (const char* name : {kValueRType, kValueRName, kValueRPort})
             if (path == PathOf(kSectionRemotes, name + std::to_string(n)))
                 return true;
-    const std::string portMap = MapSectionName(kSectionPortMap) + "/";
+    const std::string portMap = MapSectionName(kPortMapSection) + "/";
     return path.rfind(portMap, 0) == 0 && ComPortName(path.substr(portMap.size())).has_value();
 }
 

@@ -14,7 +14,6 @@ inline constexpr char kSectionBpPrefix[] = "Defaults\\BP\\";          // + speci
 inline constexpr char kSectionAlarmsPrefix[] = "Defaults\\Alarms\\";  // + species ("Gain")
 inline constexpr char kSectionSettings[] = "Settings";
 inline constexpr char kSectionRemotes[] = "Defaults\\Remotes";
-inline constexpr char kSectionPortMap[] = "PortMap";
 
 inline constexpr const char* kSpeciesNames[4] = {"Canine", "Feline", "Equine", "Other"};
 // Alarm-limit sections: kSectionAlarmsPrefix + species + "\" + parameter.

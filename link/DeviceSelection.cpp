@@ -42,8 +42,8 @@ int ChosenDevicePort(const DeviceListApi& api, int position)
 std::string NoRadioLogText(const std::string& deviceListPath)
 {
     if (deviceListPath.empty())
-        return "The Bluetooth support library found no radio: it has no device list, since neither "
-               "ZELBEX_DEVICE_LIST nor HOME is set.";
+        return "The Bluetooth support library found no radio: it has no device list, since none of "
+               "ZELBEX_DEVICE_LIST, XDG_CONFIG_HOME and HOME is set.";
     std::error_code error;
     if (!std::filesystem::exists(deviceListPath, error))
         return "The Bluetooth support library found no radio: its device list " + deviceListPath

@@ -77,7 +77,7 @@ LayoutRect ScaleTextRect(const LayoutRect& strip, StripPoint at, int32_t units, 
 
 bool StepOnTickLine(const ScaleStep& step)
 {
-    return step.line.front().y == -25;
+    return step.line.front().y == kTickLineY;
 }
 
 ScaleTextRects ApartFromBaseStep(const LayoutRect& strip, const ScaleStep& step, LayoutRect stepText,

@@ -34,6 +34,9 @@ struct CalibrationPulse {
 };
 CalibrationPulse EcgCalibrationPulse(int32_t gainIndex);
 
+// The line the second ticks stand on, in strip units.
+inline constexpr int32_t kTickLineY = -25;
+
 // The CO2 strip's step from y -25, by the model, "CO2Scale" and the unit.
 ScaleStep Co2ScaleStep(int32_t deviceKind, bool co2Scale, bool co2UnitPercent);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Where the Bluetooth support library reads its paired devices: the file
 // named by ZELBEX_DEVICE_LIST, else zelbex-devices.txt in the settings
-// folder. The library and quorin's log share this one rule.
+// folder. The library and quorin's log share this one rule. The library
+// links nothing of ours, so the settings folder is worked out here as
+// UserConfigFolder (platform/Folders) does: keep the two alike.
 #include <cstdlib>
 #include <string>
 

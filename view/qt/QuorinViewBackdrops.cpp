@@ -176,7 +176,7 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
 
     const int32_t spacing = SecondTickSpacing(gasStrip, kind, state.ecgSweep, state.co2Sweep);
     for (int32_t x = 0; x <= 2000; x += spacing)
-        painter.drawLine(QPointF(x, -25), QPointF(x, -23));
+        painter.drawLine(QPointF(x, kTickLineY), QPointF(x, kTickLineY + 2));
     const QString seconds = QStringLiteral("seconds");
     LayoutRect secondsRect = place(SecondsTextAt(respStrip && co2), kScaleTextUnits, seconds);
     if (step) {

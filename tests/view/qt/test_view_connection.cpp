@@ -12,6 +12,7 @@
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
 #include "platform/MemoryProfileStore.h"
+#include "platform/PortMap.h"
 #include "platform/Thread.h"
 #include "sim/RemoteModels.h"
 #include "sim/SimRemote.h"
@@ -103,7 +104,7 @@ protected:
     }
     void PointCom5At(const std::string& device)
     {
-        ASSERT_TRUE(m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kSectionPortMap, "COM5", device));
+        ASSERT_TRUE(m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kPortMapSection, "COM5", device));
     }
     bool Shows(CQuorinView& view, int slot, const std::string& text)
     {

@@ -17,6 +17,7 @@
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
 #include "platform/MemoryProfileStore.h"
+#include "platform/PortMap.h"
 #include "platform/Thread.h"
 #include "recording/QreReader.h"
 #include "recording/FakeRecordFiles.h"
@@ -173,7 +174,7 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
     SimRemote remote;
     ASSERT_TRUE(remote.Ok());
     ASSERT_TRUE(
-        m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kSectionPortMap, "COM5", remote.DevicePath()));
+        m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kPortMapSection, "COM5", remote.DevicePath()));
     FlappingSelvo selvo(remote);
     auto disk = std::make_shared<FakeDisk>();
     ViewServices services;
