@@ -98,6 +98,17 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 // A journal record: code, position and feature bits where the file keeps
 // them.
+// The header an interrupted recording starts with: the mark, the version
+// and the kind of recording.
+QreImage EarlyImage(uint8_t kind)
+{
+    QreImage image;
+    image.Text(0, 4, "QRE");
+    image.U32(4, 3);
+    image.U8(5035, kind);
+    return image;
+}
+
 std::array<uint8_t, 84> JournalRecord(uint8_t code, uint32_t position, uint16_t features = 0)
 {
     std::array<uint8_t, 84> record{};
@@ -210,13 +221,10 @@ TEST(EpisodeRecovery, EachStateAFileAndItsJournalCanBeLeftIn)
         SCOPED_TRACE(c.what);
         TempFolder folder;
         const std::string path = folder / "Rex_20240131_140509.qre";
-        QreImage image;
-        image.Text(0, 4, "QRE");
-        image.U32(4, 3);
+        QreImage image = EarlyImage(c.kind);
         image.F64(8, kStart.Value());
         image.Text(656, 40, "Rex");
         image.Text(696, 40, "Ann Kay");
-        image.U8(5035, c.kind);
         image.U32(5052, c.countsInHeader);
         for (std::size_t i = 0; i < c.samples; ++i)
             image.AppendSample(uint16_t(i), 1);
@@ -298,10 +306,7 @@ TEST(EpisodeRecovery, ADamagedJournalNeverCostsASampleOnTheDisk)
         SCOPED_TRACE(c.what);
         TempFolder folder;
         const std::string path = folder / "Rex_20240131_140509.qre";
-        QreImage image;
-        image.Text(0, 4, "QRE");
-        image.U32(4, 3);
-        image.U8(5035, c.kind);
+        QreImage image = EarlyImage(c.kind);
         const uint32_t samples = c.kind != 0 ? kSamples : 0;
         for (uint32_t i = 0; i < samples; ++i)
             image.AppendSample(uint16_t(i), 1);
