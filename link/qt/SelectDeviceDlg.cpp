@@ -54,6 +54,7 @@ CSelectDeviceDlg::CSelectDeviceDlg(const DeviceListApi& api, int port, QWidget* 
     m_list->setCurrentIndex(choice.selected);
     m_message->setText(QString::fromStdString(choice.message));
     m_noRadio = choice.noRadio;
+    m_noRemote = !choice.listShown;
 }
 
 void CSelectDeviceDlg::accept()
@@ -63,4 +64,9 @@ void CSelectDeviceDlg::accept()
     m_position = m_list->currentIndex();
     m_port = ChosenDevicePort(m_api, m_position);
     QDialog::accept();
+}
+
+void CSelectDeviceDlg::AddReason(const std::string& reason)
+{
+    m_message->setText(m_message->text() + QStringLiteral("\n\n") + QString::fromStdString(reason));
 }
