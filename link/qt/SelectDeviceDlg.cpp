@@ -1,5 +1,7 @@
 #include "link/qt/SelectDeviceDlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,5 +70,10 @@ void CSelectDeviceDlg::accept()
 
 void CSelectDeviceDlg::AddReason(const std::string& reason)
 {
+    // The reason (a long path, often) wraps within the message's own width.
+    const int width = std::max(m_message->sizeHint().width(), 420);
+    m_message->setWordWrap(true);
+    m_message->setFixedWidth(width);
     m_message->setText(m_message->text() + QStringLiteral("\n\n") + QString::fromStdString(reason));
+    adjustSize();
 }
