@@ -10,6 +10,7 @@
 
 #include "EventLoopWait.h"
 #include "ViewFixture.h"
+#include "app/MenuCommands.h"
 #include "app/SettingsNames.h"
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
@@ -263,6 +264,23 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndT
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
     EXPECT_EQ(view.m_connection.connected, 1);
+}
+
+// Without a port the box says where to set one, by the menu item and the
+// page as they are.
+TEST_F(ViewConnection, WithoutAPortTheBoxNamesTheMenuItemThatSetsOne)
+{
+    m_app.m_config.portNum = 0;
+    m_app.m_config.winBluetooth = 0;
+    CQuorinView& view = Open(1600, 900);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_prompter.Prompts().empty(); }));
+    const auto prompt = m_prompter.Prompts().front();
+    EXPECT_EQ(prompt.caption, "Wireless Remote Configuration Error");
+    EXPECT_EQ(prompt.text, "Wireless Remote Com Port Number has not been configured.\n"
+                           "See Tools->Edit Default Configuration..., General page: \"Specify Com Port Number?\".");
+    EXPECT_EQ(view.m_connection.connected, 0);
+    EXPECT_EQ(MenuItemPath(menu::kDefaultConfiguration), "Tools->Edit Default Configuration...")
+        << "the item the box names is in the menu";
 }
 
 // A remote whose device goes away (a pulled adaptor, an ended rfcomm link)
