@@ -5,6 +5,7 @@
 
 #include "NorqRemoteSwitcher/ShellRun.h"
 #include "app/SettingsNames.h"
+#include "platform/Folders.h"
 
 std::string QuorinPath(const SwitcherServices& services)
 {
@@ -13,7 +14,9 @@ std::string QuorinPath(const SwitcherServices& services)
 
 bool StartQuorin(const SwitcherServices& services)
 {
-    if (ShellRun(*services.launcher, *services.prompter, QuorinPath(services), {}, services.programFolder))
+    // In the user's home, not the program's folder: what quorin writes where
+    // it runs is the user's.
+    if (ShellRun(*services.launcher, *services.prompter, QuorinPath(services), {}, UserHomeFolder()))
         return true;
     ShowSupportBox(*services.prompter);
     return false;

@@ -13,13 +13,15 @@ struct SwitcherServices {
     IShellLauncher* launcher = nullptr;
     const IBluetoothStackProbe* stackProbe = nullptr;
     const IOsVersion* osVersion = nullptr;
-    // The switcher's own folder: quorin lies there and runs there.
+    // The switcher's own folder: quorin lies there (and runs in the user's
+    // home folder).
     std::string programFolder;
 };
 
 std::string QuorinPath(const SwitcherServices& services);
 
-// Starts quorin from the program folder, without arguments; a failure
+// Starts quorin of the program folder in the user's home folder, without
+// arguments; a failure
 // ends in the support box. Whatever quorin is to read must be flushed
 // before: it reads the file as it starts.
 bool StartQuorin(const SwitcherServices& services);

@@ -93,3 +93,19 @@ const std::vector<std::uint32_t>& ViewCommandIds()
     }();
     return kIds;
 }
+
+std::string MenuItemPath(std::uint32_t id)
+{
+    const auto plain = [](std::string text) {
+        text = text.substr(0, text.find('\t'));
+        std::erase(text, '&');
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    for (const MenuDef& m : MainMenu())
+        for (const MenuItemDef& item : m.items)
+            if (item.id == id)
+                return plain(m.title) + "->" + plain(item.text);
+    return {};
+}

@@ -3,6 +3,7 @@
 // menu bar with its text, and the keys that run commands. No window here:
 // the frame builds its menus from these tables and tests read them.
 #include <array>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct MenuDef {
 
 // "&File", "&View", "&Tools", "&Help", each item in order.
 const std::array<MenuDef, 4>& MainMenu();
+
+// How a box names a menu item, as the menu shows it: "Tools->Edit Default
+// Configuration..." (no '&', no key); empty for an id the menu lacks.
+std::string MenuItemPath(std::uint32_t id);
 
 struct AcceleratorDef {
     const char* key;  // in Qt's portable key-sequence text ("Alt+C", "?")

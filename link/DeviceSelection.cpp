@@ -50,3 +50,9 @@ std::string NoRadioLogText(const std::string& deviceListPath)
                + " (ZELBEX_DEVICE_LIST, else the settings folder) is missing.";
     return "The Bluetooth support library found no radio; it reads its device list from " + deviceListPath + ".";
 }
+
+std::string NoRemoteLogText(const std::string& deviceListPath)
+{
+    return "The Bluetooth support library offers no remote: no line of its device list " + deviceListPath
+        + " names one as \"" + kDevicePrefix + "SL 0042,5\" does (name,port).";
+}

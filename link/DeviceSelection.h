@@ -34,6 +34,9 @@ struct DeviceChoice {
 // reads (`deviceListPath`), and that the list is missing, which is the
 // cause with the stand-in library.
 std::string NoRadioLogText(const std::string& deviceListPath);
+// The log's word on a list that offers no remote: which list, and what a
+// line must look like.
+std::string NoRemoteLogText(const std::string& deviceListPath);
 
 // Builds the library's list and preselects the device on `port` (the last
 // one on it; else the first).

@@ -51,8 +51,8 @@ void FeedProgrammingLine(IReceivePort& port, const ReceiveTargets& targets)
     if (written != kSerialOk) {
         // The remote did not get this line: going on would program it with
         // a gap, so programming stops here.
-        DecodeLogFormat(decode, kTag, "Programming stopped: the firmware line could not be sent (error %d: %s)",
-                        int(written), SerialErrorText(written));
+        DecodeLogFormat(decode, kTag, "Programming stopped: the firmware line could not be sent (%s)",
+                        SerialErrorText(written));
         g_linkMode = kLinkDrop;
         return;
     }
@@ -104,7 +104,7 @@ void ReceiveChunks(IReceivePort& port, ReceiveTargets& targets)
             // Bytes read before the failure went their way above. A read cut
             // short by Close is no fault.
             if (readResult != targets.loggedReadError && port.PortOpen()) {
-                DecodeLogFormat(*targets.decode, kTag, "Reading the port failed (error %d: %s)", int(readResult),
+                DecodeLogFormat(*targets.decode, kTag, "Reading the port failed (%s)",
                                 SerialErrorText(readResult));
                 targets.loggedReadError = readResult;
             }

@@ -112,7 +112,7 @@ int32_t CSerialMoval::Open(const char* device, WindowHandle window, uint32_t mes
                            uint32_t outQueue)
 {
     if (IsOpen())
-        return SetLastError(kSerialAlreadyOpen);
+        return RefuseOpen(device);
     m_openRequested = true;
     m_packetEvent.Set();
     CPacketStateMachine::Instance()->Resync();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
+#include <vector>
 #include <system_error>
 #include <unistd.h>
 
@@ -84,4 +86,17 @@ bool CanWriteInFolder(const std::string& path)
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+std::string UserHomeFolder()
+{
+    if (const std::string home = Home(); !home.empty())
+        return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr && *found->pw_dir != '\0')
+        return found->pw_dir;
+    return "/";
 }

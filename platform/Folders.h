@@ -11,6 +11,11 @@
 // empty when neither is set.
 std::string UserConfigFolder();
 
+// The user's home folder: $HOME, else the password database's entry;
+// "/" when neither is there. The launchers start quorin in it, so that
+// what it writes where it runs (a report printed to a file) lands there.
+std::string UserHomeFolder();
+
 // Creates a folder with all missing parents; true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& path);
 

@@ -9,7 +9,7 @@ namespace {
 #define QUORIN_DATA_FROM_BIN "../share/quorin"
 #endif
 #ifndef QUORIN_LIB_FROM_BIN
-#define QUORIN_LIB_FROM_BIN "../lib"
+#define QUORIN_LIB_FROM_BIN "../lib/quorin"
 #endif
 
 bool IsFile(const std::filesystem::path& path)

@@ -171,12 +171,31 @@ void CSerial::ApplyRawMode(int fd)
     ::tcsetattr(fd, TCSANOW, &tio);
 }
 
+int32_t CSerial::RefuseOpen(const char* device)
+{
+    const std::string path = ResolveSerialDevice(device != nullptr ? device : "", m_portMap);
+    std::lock_guard lock(m_stateMutex);
+    m_openFailure = SerialOpenFailureText(path, EALREADY);
+    return SetLastError(kSerialAlreadyOpen);
+}
+
+int32_t CSerial::FailOpen(int32_t code, const std::string& reason)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_openFailure = (m_devicePath.empty() ? std::string("(no device)") : m_devicePath) + ": " + reason;
+    return SetLastError(code);
+}
+
 int32_t CSerial::Open(const char* device, uint32_t inQueue, uint32_t outQueue, bool overlapped)
 {
     if (m_fd.load() >= 0)
-        return SetLastError(kSerialAlreadyOpen);
+        return RefuseOpen(device);
 
     const std::string path = ResolveSerialDevice(device != nullptr ? device : "", m_portMap);
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_devicePath = path;
+    }
     const auto failed = [&](int error) {
         {
             std::lock_guard lock(m_stateMutex);

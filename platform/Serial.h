@@ -114,6 +114,12 @@ protected:
         m_lastError.store(code, std::memory_order_relaxed);
         return code;
     }
+    // An open refused before the device is tried: this object holds a port
+    // already. The reason names the device `device` leads to.
+    int32_t RefuseOpen(const char* device);
+    // An open that failed after the device opened (its listener could not
+    // start): `code`, with the device last opened and `reason`.
+    int32_t FailOpen(int32_t code, const std::string& reason);
     // One wait on the port by the current mask, the close signal and the
     // wake signal. `events` gets the comm events seen (0 when only woken).
     // A wake from before the call is discarded; when `stop` is given and
@@ -147,6 +153,7 @@ private:
 
     const IPortMap* m_portMap = nullptr;
     std::string m_openFailure;  // under m_stateMutex
+    std::string m_devicePath;   // the device the last Open resolved to; under m_stateMutex
     std::atomic<int> m_fd{-1};
     int m_closeFd = -1;  // eventfd, readable once Close has begun
     int m_wakeFd = -1;   // eventfd, wakes one wait

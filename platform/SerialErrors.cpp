@@ -8,20 +8,26 @@
 
 namespace {
 
-// The group that owns `device`, which a user must be in to open it.
-std::string OwningGroup(const std::string& device)
+// Who may open `device`, in words a user can act on: the group that owns
+// it when that group may read and write it, else its owner alone. Joining
+// root's group would be no advice to give.
+std::string PermissionAdvice(const std::string& device)
 {
     struct stat info {};
     if (::stat(device.c_str(), &info) != 0)
-        return {};
-    // The connect thread asks this: getgrgid's static buffer is not ours.
-    struct group entry {};
-    struct group* owner = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &owner) != 0 || owner == nullptr ||
-        owner->gr_name == nullptr)
-        return {};
-    return owner->gr_name;
+        return "the user must be in the group that owns the device (dialout on Debian) and log in again";
+    constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+    if ((info.st_mode & kGroupReadWrite) == kGroupReadWrite && info.st_gid != 0) {
+        // The connect thread asks this: getgrgid's static buffer is not ours.
+        struct group entry {};
+        struct group* owner = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &owner) == 0 && owner != nullptr
+            && owner->gr_name != nullptr)
+            return std::string("the user must be in the group that owns the device (") + owner->gr_name
+                + ") and log in again";
+    }
+    return "only its owner may open it; an administrator must give it to the group dialout (a udev rule)";
 }
 
 }  // namespace
@@ -80,18 +86,18 @@ std::string SerialOpenFailureText(const std::string& device, int error)
         reason = "no such device";
         break;
     case EACCES:
-    case EPERM: {
-        const std::string group = OwningGroup(device);
-        reason = "permission denied; the user must be in the group that owns the device ("
-                 + (group.empty() ? std::string("dialout on Debian") : group) + ") and log in again";
+    case EPERM:
+        reason = "permission denied; " + PermissionAdvice(device);
         break;
-    }
     case EBUSY:
     case EWOULDBLOCK:
         reason = "busy; another program holds it";
         break;
     case ENOTTY:
         reason = "not a serial device";
+        break;
+    case EALREADY:
+        reason = "already open in Quorin";
         break;
     default: {
         char buffer[256] = {};

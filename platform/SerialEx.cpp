@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <string>
 #include <system_error>
 
 #include "platform/Thread.h"
@@ -31,7 +32,7 @@ CSerialEx::~CSerialEx()
 int32_t CSerialEx::Open(const char* device, uint32_t inQueue, uint32_t outQueue, bool startListener)
 {
     if (CSerial::IsOpen())
-        return SetLastError(kSerialAlreadyOpen);
+        return RefuseOpen(device);
     JoinFinishedListener();
     const int32_t opened = CSerial::Open(device, inQueue, outQueue, true);
     if (opened != kSerialOk || !startListener)
@@ -78,7 +79,8 @@ int32_t CSerialEx::StartListener()
         m_listener = std::thread(&CSerialEx::ListenerMain, this);
     } catch (const std::system_error& error) {
         m_listening = false;
-        return SetLastError(SerialErrorFromErrno(error.code().value()));
+        return FailOpen(SerialErrorFromErrno(error.code().value()),
+                        std::string("its listener thread could not start (") + error.what() + ")");
     }
     m_listenerId = m_listener.get_id();
     sched_param param {};

@@ -106,7 +106,7 @@ void CCommandWriter::SendKeepAlive()
         m_countdown = kKeepAliveCycles;
     }
     if (result != kSerialOk)
-        Log("Keep-alive not sent, error " + std::to_string(result) + ".");
+        Log(std::string("Keep-alive not sent: ") + SerialErrorText(result));
 }
 
 void CCommandWriter::Send(const std::string& command, bool second)
@@ -123,7 +123,7 @@ void CCommandWriter::Send(const std::string& command, bool second)
             m_countdown = kKeepAliveCycles;
     }
     if (result != kSerialOk)
-        Log("Command not sent, error " + std::to_string(result) + ": \"" + Printable(command) + "\".");
+        Log(std::string("Command not sent: ") + SerialErrorText(result) + " \"" + Printable(command) + "\".");
 }
 
 void CCommandWriter::EndCommandCycle()
@@ -132,7 +132,7 @@ void CCommandWriter::EndCommandCycle()
         g_versionPending = 0;
         const int32_t result = SendRequestMessage(m_port.Port());
         if (result != kSerialOk)
-            Log("Version request not sent, error " + std::to_string(result) + ".");
+            Log(std::string("Version request not sent: ") + SerialErrorText(result));
     }
     if (m_countdown > 0)
         --m_countdown;

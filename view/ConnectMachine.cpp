@@ -125,7 +125,8 @@ void CConnectMachine::Close()
     LiveData& live = g_liveData;
     live.connectionStatus[1] = kConnectOpen;
     live.waitStart = m_env.tick();
-    live.waitMs = kCloseSettleMs;
+    live.waitMs = m_nextOpenWaitMs;
+    m_nextOpenWaitMs = kCloseSettleMs;
     live.packetReceived = 0;
     live.gasFlags[0] = 0;
     live.gasFlags[2] = 0;
@@ -141,7 +142,7 @@ bool CConnectMachine::Open()
     IConnectPort& port = m_env.port;
     if (m_env.view.GetSafeHwnd() == 0)
         Log("***** GetSafeHwnd() returns NULL!  *****");
-    else
+    else if (m_waitingFor.empty())  // else the pane keeps saying what is awaited
         PostStatus(kStatusConnecting);
     ResetRemoteDataState();
     (void)port.ResetLinkState();  // late, the link does it before its next buffer
@@ -150,6 +151,11 @@ bool CConnectMachine::Open()
         : port.Open(m_portName, &m_env.view, m_defaultComMsg, kPortQueueSize, kPortQueueSize);
     if (opened == kSerialOk) {
         LogDetail(": RemoteOpen");
+        if (!m_waitingFor.empty()) {
+            Log("The port opened again: " + m_portName + ".");
+            m_waitingFor.clear();
+            PostStatus(kStatusConnecting);
+        }
         g_ecgBandwidthFlag = LoadRelaxed(m_env.config.bandwidth) != 0 ? 1 : 0;
         m_env.actions.ClearMarkAndBanner();
         ConfigurePort();
@@ -161,10 +167,16 @@ bool CConnectMachine::Open()
         live.retryCount = 0;
         return true;
     }
+    // The device and the system's reason: what a technician needs, which
+    // the box's checklist cannot say.
+    const std::string failure = m_portName.empty() ? std::string("no COM port is configured") : port.OpenFailure();
+    if (m_hadLink) {
+        WaitForPort(failure);
+        return true;
+    }
     const int attempt = live.retryCount + 1;
     if (Verbose())
-        Log(Format(": RemoteOpen Error -- %s attempt %d - %s", m_portName.c_str(), attempt,
-                   port.ErrorText(opened).c_str()));
+        Log(Format(": RemoteOpen Error -- %s attempt %d - %s", m_portName.c_str(), attempt, failure.c_str()));
     else
         Log(": RemoteOpen Error.");
     if (attempt < kOpenAttempts) {
@@ -172,9 +184,6 @@ bool CConnectMachine::Open()
         SetState(kConnectClose);
         return true;
     }
-    // The device and the system's reason, once for the whole series: what
-    // a technician needs, which the box's checklist cannot say.
-    const std::string failure = m_portName.empty() ? std::string("no COM port is configured") : port.OpenFailure();
     (void)port.Close();  // nothing is open; whatever half-open state is left goes
     Log(Format("Unable to open %s (%s).\n", m_portName.c_str(), failure.c_str()));
     m_env.actions.ShowMessageBox(std::string(kConnectErrorText) + "\n" + failure + ".\n", kConnectErrorCaption,
@@ -183,6 +192,22 @@ bool CConnectMachine::Open()
     m_env.flags.connected = 0;
     m_gaveUp = true;
     return false;
+}
+
+void CConnectMachine::WaitForPort(const std::string& failure)
+{
+    // A remote that was there comes back at the same device (an adaptor
+    // plugged in again, rfcomm reconnecting): no box stops the monitoring;
+    // the log and the pane say what is awaited, once for each reason.
+    (void)m_env.port.Close();
+    if (failure != m_waitingFor) {
+        Log(Format("Waiting for %s; trying again every %u ms.", failure.c_str(), kReopenWaitMs));
+        m_waitingFor = failure;
+        m_env.actions.ShowPortWait("Waiting for " + failure);
+    }
+    g_liveData.retryCount = 0;
+    m_nextOpenWaitMs = kReopenWaitMs;
+    SetState(kConnectClose);
 }
 
 void CConnectMachine::ConfigurePort()
@@ -218,7 +243,8 @@ void CConnectMachine::AwaitingData()
         live.retryCount = 0;
         return;
     }
-    if (m_env.tick() - live.waitStart < live.waitMs)
+    // A device that hung up sends nothing more: closed and reopened at once.
+    if (m_env.tick() - live.waitStart < live.waitMs && !m_env.port.IsHungUp())
         return;
     live.writerHandover = 0;
     SetState(kConnectClose);
@@ -267,6 +293,7 @@ void CConnectMachine::Start()
     LiveData& live = g_liveData;
     IConnectViewActions& actions = m_env.actions;
     SetState(kConnectSetup);
+    m_hadLink = true;
     m_heldTick.reset();
     m_env.flags.live = 1;
     if (m_env.flags.appConnected != nullptr)
@@ -303,16 +330,19 @@ void CConnectMachine::Watch()
     const uint32_t dataTick = m_env.flags.lastDataTick;
     const uint32_t packetTick = live.lastPacketTick;
     const uint32_t now = m_env.tick();
-    if (m_env.port.IsProgramming() || m_env.port.TerminalHoldsLink()) {
+    // A device that hung up is gone: the link is lost now, not after the
+    // silence it leaves.
+    const bool hungUp = m_env.port.IsHungUp();
+    if (!hungUp && (m_env.port.IsProgramming() || m_env.port.TerminalHoldsLink())) {
         m_heldTick = now;
         return;
     }
     const uint32_t dataAge = Age(now, dataTick);
     const uint32_t packetAge = Age(now, packetTick);
-    if (dataAge <= kLostAfterMs && packetAge <= kLostAfterMs)
+    if (!hungUp && dataAge <= kLostAfterMs && packetAge <= kLostAfterMs)
         return;
     // Once the terminal lets go the remote gets its full time again.
-    if (m_heldTick && Age(now, *m_heldTick) <= kLostAfterMs)
+    if (!hungUp && m_heldTick && Age(now, *m_heldTick) <= kLostAfterMs)
         return;
     m_heldTick.reset();
     live.writerHandover = 0;
@@ -322,6 +352,8 @@ void CConnectMachine::Watch()
                    int(packetAge)));
     else
         Log(": Lost Connection!");
+    if (hungUp)
+        Log("The serial device hung up: it is gone or its link ended.");
     ReportLoss();
     BlankPresentBoxes();
     Post(m_resetWaveformsMsg);

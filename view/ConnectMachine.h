@@ -43,6 +43,9 @@ inline constexpr uint32_t kFirstDataMs = 5000;
 inline constexpr uint32_t kAfterSetupMs = 300;
 inline constexpr uint32_t kLostAfterMs = 10000;
 inline constexpr int kOpenAttempts = 5;
+// Between two opens of a port that went away after the remote had been
+// connected: it is waited for, without a box, until it opens.
+inline constexpr uint32_t kReopenWaitMs = 1500;
 inline constexpr int kSetupRetries = 3;
 // A closed port reports so within this time, checked every few ms.
 inline constexpr uint32_t kPortClosedWithinMs = 1000;
@@ -91,6 +94,7 @@ private:
     void ReportLoss();
     void Post(uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
     void BlankPresentBoxes();
+    void WaitForPort(const std::string& failure);
     void ConfigurePort();
     void Log(const std::string& text);
     void LogDetail(const std::string& text);
@@ -105,6 +109,11 @@ private:
     const uint32_t m_alarmToneMsg;
     const uint32_t m_invalidateMsg;
     bool m_gaveUp = false;  // the port could not be opened: no disconnect to report
+    // The remote was connected in this run: a lost link is taken up again
+    // for as long as the user leaves the connection on.
+    bool m_hadLink = false;
+    std::string m_waitingFor;  // the failure the pane shows; empty: not waiting
+    uint32_t m_nextOpenWaitMs = kCloseSettleMs;  // the close's wait before the next open
     // When the terminal or the programming last held the link: the time it
     // held it is no silence of the remote.
     std::optional<uint32_t> m_heldTick;

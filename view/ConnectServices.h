@@ -50,6 +50,9 @@ public:
     // The service terminal is open and takes the remote's text in place of
     // the decoding: no packet is decoded meanwhile.
     virtual bool TerminalHoldsLink() const = 0;
+    // The device hung up: it is gone (a pulled adaptor, an ended rfcomm
+    // link), however recently it sent.
+    virtual bool IsHungUp() const = 0;
 };
 
 // The view's own work that the connection thread asks for. Each call
@@ -77,6 +80,9 @@ public:
     virtual void ResumeRemoteRecording() = 0;
     // Starts the command writer for this connection.
     virtual void StartCommandWriter() = 0;
+    // The status pane says what the connection waits for ("Waiting for
+    // /dev/rfcomm0: no such device") until the next status.
+    virtual void ShowPortWait(const std::string& text) = 0;
 };
 
 // The view's members that the connection thread shares with it.

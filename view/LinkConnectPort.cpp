@@ -46,6 +46,11 @@ std::string CLinkConnectPort::ErrorText(int32_t code) const
     return SerialErrorText(code);
 }
 
+bool CLinkConnectPort::IsHungUp() const
+{
+    return m_link.IsOpen() && m_link.IsHungUp();
+}
+
 std::string CLinkConnectPort::OpenFailure() const
 {
     return m_link.OpenFailure();

@@ -27,6 +27,7 @@ public:
     bool IsProgramming() const override;
     // A Moval's terminal: the link drops or passes on what arrives.
     bool TerminalHoldsLink() const override;
+    bool IsHungUp() const override;
     // Before the connection thread starts, and after it has ended.
     void SetTerminal(const CTK_TermDlg* terminal) { m_terminal = terminal; }
 

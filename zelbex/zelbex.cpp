@@ -3,6 +3,7 @@
 // file, named by ZELBEX_DEVICE_LIST or else zelbex-devices.txt in the
 // settings folder. No file means no radio.
 #include "zelbex/Zelbex.h"
+#include "zelbex/DeviceListLines.h"
 #include "zelbex/DeviceListPath.h"
 
 #include <algorithm>
@@ -15,37 +16,8 @@
 
 namespace {
 
-struct Device {
-    std::string name;
-    int port = 0;
-};
-
 std::mutex g_mutex;
-std::vector<Device> g_devices;
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// "name,port"; the port follows the last comma. False for anything else.
-bool ParseLine(const std::string& line, Device& device)
-{
-    const auto comma = line.rfind(',');
-    if (comma == std::string::npos)
-        return false;
-    device.name = Trim(line.substr(0, comma));
-    const std::string port = Trim(line.substr(comma + 1));
-    if (device.name.empty() || port.empty() || port.size() > 6
-        || port.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    device.port = std::atoi(port.c_str());
-    return device.port > 0;
-}
+std::vector<DeviceListEntry> g_devices;
 
 } // namespace
 
@@ -61,13 +33,14 @@ int zlbBuildDeviceList(const char* prefix, int prefixSize)
         return -1;
     // The size counts the prefix's NUL; compare up to it.
     const std::size_t length = prefix != nullptr && prefixSize > 0 ? strnlen(prefix, static_cast<std::size_t>(prefixSize)) : 0;
+    const std::string wanted(prefix != nullptr ? prefix : "", length);
     std::string line;
     while (std::getline(file, line)) {
-        const std::string trimmed = Trim(line);
+        const std::string trimmed = TrimDeviceListText(line);
         if (trimmed.empty() || trimmed[0] == '#')
             continue;
-        Device device;
-        if (ParseLine(trimmed, device) && device.name.compare(0, length, prefix, length) == 0)
+        DeviceListEntry device;
+        if (DeviceListLineRejection(trimmed, wanted, device).empty())
             g_devices.push_back(device);
     }
     return static_cast<int>(g_devices.size());

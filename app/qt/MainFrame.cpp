@@ -1,5 +1,7 @@
 #include "app/qt/MainFrame.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -179,6 +181,13 @@ void CMainFrame::SetConnectionPane(const std::string& text, std::optional<COLORR
 {
     if (!m_wndConnection)
         return;
-    m_wndConnection->setText(QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    // Wide enough for what it says: a long one ("Waiting for
+    // /dev/rfcomm0: no such device") is read whole.
+    const QFontMetrics metrics(m_wndStatusBar->font());
+    const int width = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestConnectionText)),
+                               metrics.horizontalAdvance(shown) + 2 * metrics.averageCharWidth());
+    m_wndStatusBar->ResizePane(m_wndStatusBar->CommandToIndex(kIndicatorConnection), width);
+    m_wndConnection->setText(shown);
     m_wndConnection->SetBkColor(background ? *background : ToColorRef(palette().color(QPalette::Button)));
 }

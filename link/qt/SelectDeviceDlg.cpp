@@ -1,5 +1,7 @@
 #include "link/qt/SelectDeviceDlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,6 +56,7 @@ CSelectDeviceDlg::CSelectDeviceDlg(const DeviceListApi& api, int port, QWidget* 
     m_list->setCurrentIndex(choice.selected);
     m_message->setText(QString::fromStdString(choice.message));
     m_noRadio = choice.noRadio;
+    m_noRemote = !choice.listShown;
 }
 
 void CSelectDeviceDlg::accept()
@@ -63,4 +66,14 @@ void CSelectDeviceDlg::accept()
     m_position = m_list->currentIndex();
     m_port = ChosenDevicePort(m_api, m_position);
     QDialog::accept();
+}
+
+void CSelectDeviceDlg::AddReason(const std::string& reason)
+{
+    // The reason (a long path, often) wraps within the message's own width.
+    const int width = std::max(m_message->sizeHint().width(), 420);
+    m_message->setWordWrap(true);
+    m_message->setFixedWidth(width);
+    m_message->setText(m_message->text() + QStringLiteral("\n\n") + QString::fromStdString(reason));
+    adjustSize();
 }

@@ -18,6 +18,10 @@ public:
     int Port() const { return m_port; }
     // The library reported no radio.
     bool NoRadio() const { return m_noRadio; }
+    // No remote to choose: the message is all there is.
+    bool NoRemote() const { return m_position < 0 && m_noRemote; }
+    // A line under the message: the reason on this system.
+    void AddReason(const std::string& reason);
     int Position() const { return m_position; }
     QComboBox* DeviceList() const { return m_list; }
     QLabel* Message() const { return m_message; }
@@ -30,6 +34,7 @@ private:
     DeviceListApi m_api;
     int m_port;
     bool m_noRadio = false;
+    bool m_noRemote = false;
     int m_position = -1;
     QLabel* m_label = nullptr;
     QComboBox* m_list = nullptr;

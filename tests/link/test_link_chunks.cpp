@@ -203,9 +203,9 @@ TEST_F(ChunkLoop, ProgrammingStopsWhenTheTerminalIsClosedOrTheTableEnds)
 
 TEST_F(ChunkLoop, AFailedReadOrFirmwareLineStopsAndIsLoggedOnce)
 {
-    const std::string readFailed = kTag + "Reading the port failed (error 31: The serial device is not working.)";
+    const std::string readFailed = kTag + "Reading the port failed (The serial device is not working.)";
     const std::string lineFailed =
-        kTag + "Programming stopped: the firmware line could not be sent (error 1460: The operation timed out.)";
+        kTag + "Programming stopped: the firmware line could not be sent (The operation timed out.)";
     struct Case {
         const char* name;
         int mode;

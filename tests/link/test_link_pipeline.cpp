@@ -246,6 +246,7 @@ TEST_F(LinkOverLine, OpenFailuresAreReturnedAndStartNoListener)
     EXPECT_FALSE(link->IsListening());
     Connect();
     EXPECT_EQ(link->Open(remote.DevicePath().c_str(), kView, 0), kSerialAlreadyOpen);
+    EXPECT_EQ(link->OpenFailure(), remote.DevicePath() + ": already open in Quorin");
     EXPECT_TRUE(link->IsListening());
 }
 

@@ -108,6 +108,7 @@ TEST_F(SerialPort, OpenRefusals)
     CSerial first;
     ASSERT_EQ(first.Open(remote.DevicePath().c_str(), 0, 0, true), kSerialOk);
     EXPECT_EQ(first.Open(remote.DevicePath().c_str(), 0, 0, true), kSerialAlreadyOpen);
+    EXPECT_EQ(first.OpenFailure(), remote.DevicePath() + ": already open in Quorin") << "never an empty reason";
     EXPECT_TRUE(first.IsOpen()) << "a refused second Open leaves the port as it was";
     EXPECT_EQ(first.WriteString("ok", nullptr, nullptr, kWaitMs), kSerialOk);
     ASSERT_TRUE(remote.WaitForBytes(2, kWaitMs));
@@ -358,23 +359,40 @@ TEST(SerialDevice, ADirectoryOrPlainFileIsNoSerialPort)
     std::filesystem::remove_all(folder);
 }
 
-TEST(SerialDevice, ADeviceWithoutPermissionNamesTheGroupThatOwnsIt)
+// Run as an ordinary user: root opens any device. The group is named only
+// where joining it would let the user in.
+TEST(SerialDevice, ADeviceWithoutPermissionSaysWhoMayOpenIt)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root opens any device";
-    const auto folder = std::filesystem::temp_directory_path() / ("quorin_serial_perm_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto device = folder / "ttyUSB0";
-    std::FILE* f = std::fopen(device.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    std::filesystem::permissions(device, std::filesystem::perms::none);
+    namespace fs = std::filesystem;
+    const auto folder = fs::temp_directory_path() / ("quorin_serial_perm_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
     const struct group* owner = ::getgrgid(::getegid());
     ASSERT_NE(owner, nullptr);
-
-    CSerial port;
-    EXPECT_EQ(port.Open(device.c_str()), kSerialAccessDenied);
-    EXPECT_EQ(port.OpenFailure(), device.string() + ": permission denied; the user must be in the group that owns"
-                                                    " the device (" + owner->gr_name + ") and log in again");
-    std::filesystem::remove_all(folder);
+    const std::string ownGroup = owner->gr_name;
+    const struct {
+        fs::perms mode;
+        std::string advice;
+    } cases[] = {
+        // 0600 root:root, as /dev/ttyS0: only its owner.
+        {fs::perms::none, "only its owner may open it; an administrator must give it to the group dialout (a udev rule)"},
+        {fs::perms::group_read, "only its owner may open it; an administrator must give it to the group dialout (a udev rule)"},
+        // 0660 root:dialout: the group lets its members in.
+        {fs::perms::group_read | fs::perms::group_write,
+         "the user must be in the group that owns the device (" + ownGroup + ") and log in again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advice);
+        const auto device = folder / "ttyUSB0";
+        std::FILE* f = std::fopen(device.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        fs::permissions(device, c.mode);
+        CSerial port;
+        EXPECT_EQ(port.Open(device.c_str()), kSerialAccessDenied);
+        EXPECT_EQ(port.OpenFailure(), device.string() + ": permission denied; " + c.advice);
+        fs::remove(device);
+    }
+    fs::remove_all(folder);
 }

@@ -105,6 +105,8 @@ TEST_F(SerialListener, StopWithoutAListenerReturnsAtOnceAndRestartWorks)
     EXPECT_EQ(port.StopListener(0), kSerialOk);
     ASSERT_EQ(port.Open(remote.DevicePath().c_str(), 0, 0, false), kSerialOk);
     EXPECT_FALSE(port.IsListening());
+    EXPECT_EQ(port.Open(remote.DevicePath().c_str(), 0, 0, false), kSerialAlreadyOpen);
+    EXPECT_EQ(port.OpenFailure(), remote.DevicePath() + ": already open in Quorin");
     EXPECT_EQ(port.StopListener(0), kSerialOk);
 
     ASSERT_EQ(port.StartListener(), kSerialOk);

@@ -100,6 +100,32 @@ TEST(ProfileStore, PortMapComesFromItsOwnSection)
     EXPECT_FALSE(map.Lookup("COM6").has_value());
 }
 
+// Windows port names know no case: a hand-written "com5=" line counts, and
+// every line that leads nowhere is said to, with why.
+TEST(ProfileStore, PortMapNamesMatchWithoutCaseAndUnusedLinesSayWhy)
+{
+    CMemoryProfileStore store;
+    CProfilePortMap map(store);
+    for (const auto& [name, device] : std::vector<std::pair<std::string, std::string>>{
+             {"com5", "/dev/rfcomm0"}, {"Com07", "/dev/ttyUSB0"}, {"COM9", "/dev/rfcomm9"}, {"cOm9", "/dev/rfcomm1"},
+             {"rfcomm0", "/dev/rfcomm0"}, {"COM3", ""}})
+        ASSERT_TRUE(store.WriteProfileString("PortMap", name, device));
+    const struct {
+        const char* port;
+        const char* device;
+    } lookups[] = {{"\\\\.\\COM5", "/dev/rfcomm0"}, {"\\\\.\\Com7", "/dev/ttyUSB0"}, {"COM9", "/dev/rfcomm9"},
+                   {"COM3", "/dev/ttyS2"}};
+    for (const auto& l : lookups)
+        EXPECT_EQ(ResolveSerialDevice(l.port, &map), l.device) << l.port;
+    const std::vector<std::string> unused = map.UnusedLines();
+    const std::vector<std::string> expected = {
+        "[PortMap] COM3= is not used: it names no device",
+        "[PortMap] cOm9=/dev/rfcomm1 is not used: COM9= gives COM9 already",
+        "[PortMap] rfcomm0=/dev/rfcomm0 is not used: \"rfcomm0\" is no COM port name (COM1, COM2, ...)",
+    };
+    EXPECT_EQ(unused, expected);
+}
+
 TEST(MemorySettingsKeys, OpensTheSameKeyAgainAndNothingThatDoesNotExist)
 {
     CMemorySettingsKeys keys;
@@ -451,12 +477,12 @@ TEST(ProgramFiles, FoundFromTheProgramsOwnPathInEitherLayout)
     };
     fs::create_directories(base / "settings");
 
-    // Installed: bin/, lib/ and share/quorin beside each other.
+    // Installed: bin/, lib/quorin and share/quorin beside each other.
     touch(base / "prefix/share/quorin/Species&Breeds.txt");
-    touch(base / "prefix/lib/libzelbex.so");
+    touch(base / "prefix/lib/quorin/libzelbex.so");
     const ProgramFolders installed = ProgramFoldersOf(base / "prefix/bin/quorin", base / "settings");
     EXPECT_EQ(installed.data, base / "prefix/share/quorin");
-    EXPECT_EQ(ProgramLibraryPath(installed, "libzelbex.so"), base / "prefix/lib/libzelbex.so");
+    EXPECT_EQ(ProgramLibraryPath(installed, "libzelbex.so"), base / "prefix/lib/quorin/libzelbex.so");
     EXPECT_EQ(FindProgramFile(installed, "Species&Breeds.txt"), base / "prefix/share/quorin/Species&Breeds.txt");
     EXPECT_EQ(FindProgramFile(installed, "CO2_Reorder.txt"), fs::path()) << "a missing file is no path";
 

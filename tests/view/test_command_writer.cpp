@@ -183,8 +183,8 @@ TEST_F(CommandWriter, FailedWritesAndCommandsLeftUnsentAreLogged)
     EXPECT_EQ(writer.Step(P), H);  // "bp 1" fails, "bp 0" waits
     writer.Finish();               // and never goes
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Keep-alive not sent, error 1167.",
-                         "Command not sent, error 1167: \"bp 1\\r\".",
+                         "Keep-alive not sent: The remote device is not connected (hang-up).",
+                         "Command not sent: The remote device is not connected (hang-up). \"bp 1\\r\".",
                          "Command not sent, the writer ended: \"bp 0\\r\".",
                      }));
 }

@@ -62,11 +62,11 @@ std::string Args(std::initializer_list<int64_t> values)
 // A port whose remote, once open, has its first message decoded at once.
 struct FakePort : IConnectPort {
     int32_t openResult = kSerialOk;
-    bool answers = true, staysOpen = false, programming = false, terminal = false, open = false;
+    bool answers = true, staysOpen = false, programming = false, terminal = false, open = false, hungUp = false;
     int32_t kind = kDeviceTarvikPlus;
     uint16_t features = 0x0F;
     int protocol = kStreamLegacy, opens = 0;
-    std::string openedBy;
+    std::string openedBy, failure;  // failure: the reason of every failed open; empty: one per open
     std::vector<std::string> calls;
     std::function<void(int open)> onOpen;  // inside each open, numbered from 1
 
@@ -98,12 +98,16 @@ struct FakePort : IConnectPort {
     }
     bool IsOpen() const override { return open; }
     std::string ErrorText(int32_t code) const override { return "error" + Args({code}); }
-    std::string OpenFailure() const override { return "/dev/x" + Args({opens}) + ": no such device"; }
+    std::string OpenFailure() const override
+    {
+        return failure.empty() ? "/dev/x" + Args({opens}) + ": no such device" : failure;
+    }
     bool ResetLinkState() override { return Add("reset") == kSerialOk; }
     void SetFirstBuffer() override { Add("first buffer"); }
     int StreamProtocol() const override { return protocol; }
     bool IsProgramming() const override { return programming; }
     bool TerminalHoldsLink() const override { return terminal; }
+    bool IsHungUp() const override { return open && hungUp; }
     int32_t Add(const std::string& call)
     {
         calls.push_back(call);
@@ -131,6 +135,7 @@ struct FakeActions : IConnectViewActions {
     void RestartVersionTimer() override { calls.push_back("version timer"); }
     void ResumeRemoteRecording() override { calls.push_back("record"); }
     void StartCommandWriter() override { calls.push_back("writer"); }
+    void ShowPortWait(const std::string& text) override { calls.push_back(text); }
 };
 
 struct FakeWindow : IWindowObject {
@@ -364,7 +369,10 @@ TEST_F(Connect, LinkIsLostAfterTenSecondsWithoutNewsOrPackets)
         bool programming, lost;
         bool terminal = false;     // the open terminal takes the remote's text
         int32_t heldUntil = -1;    // ms ago the terminal let go; -1: it never held the link
+        bool hungUp = false;       // the device is gone
     } cases[] = {
+        {kDeviceTarvikPlus, 0x0F, 0, 0, false, true, false, -1, true},
+        {kDeviceTarvikPlus, 0x0F, 0, 0, true, true, true, -1, true},
         {kDeviceTarvikPlus, 0x0F, 10000, 10000, false, false},
         {kDeviceTarvikPlus, 0x0F, 10001, 0, false, true},
         {kDeviceTarvikPlus, 0x0F, 0, 10001, false, true},
@@ -385,6 +393,8 @@ TEST_F(Connect, LinkIsLostAfterTenSecondsWithoutNewsOrPackets)
         port.protocol = kStreamContainers;
         port.programming = c.programming;
         port.terminal = c.terminal;
+        port.open = true;
+        port.hungUp = c.hungUp;
         if (c.heldUntil >= 0) {
             // The terminal held the link, then let go.
             g_liveData.connectionStatus[0] = kConnectWatch;
@@ -413,7 +423,8 @@ TEST_F(Connect, LinkIsLostAfterTenSecondsWithoutNewsOrPackets)
         EXPECT_EQ(Count(posts, "blank 3"), c.features & kFeatureSpO2 ? 1 : 0);
         EXPECT_EQ(Last(posts, 3), "reset waveforms, tone 0, invalidate");
         EXPECT_EQ(Joined(actions.calls), "gas poll, close menu, id 0, clear mark");
-        EXPECT_EQ(Last(log, 1).rfind(": Lost Connection.   nDelta ", 0), 0u);
+        EXPECT_EQ(Last(log, c.hungUp ? 2 : 1).rfind(": Lost Connection.   nDelta ", 0), 0u);
+        EXPECT_EQ(Count(log, "The serial device hung up: it is gone or its link ended."), c.hungUp ? 1 : 0);
     }
 }
 
@@ -455,25 +466,14 @@ TEST_F(Connect, ASilenceOfTwelveSecondsIsDeclaredLostWithinElevenWhereverItFalls
     }
 }
 
-TEST_F(Connect, FiveFailedOpensEndWithTheBoxEvenAfterSetupRetries)
+TEST_F(Connect, FiveFailedOpensOfTheUsersConnectEndWithTheBox)
 {
-    const struct {
-        bool verbose;
-        bool upFirst;  // the link came up after two set-up retries, then the port went
-    } cases[] = {{true, false}, {false, false}, {true, true}};
-    for (const auto& c : cases) {
+    for (const bool verbose_ : {true, false}) {
         SetUp();
-        verbose = c.verbose;
-        int checks = 0;
-        Run(100, [&](int state) {
-            if (state == kConnectSetupCheck)
-                g_liveData.statusFlags = ++checks > 2 ? kNotchOn : 0;
-            if (state == kConnectWatch || !c.upFirst) {
-                port.openResult = kSerialNotFound;
-                g_liveData.lastPacketTick = now - kLostAfterMs - 1;
-            }
-        });
-        EXPECT_EQ(port.opens, c.upFirst ? 6 : 5);
+        verbose = verbose_;
+        port.openResult = kSerialNotFound;
+        Run(100);
+        EXPECT_EQ(port.opens, 5);
         EXPECT_EQ(connected, 0);
         EXPECT_EQ(Last(Posts(), 1), "status 0 after giving up") << "the pane says the remote is disconnected";
         EXPECT_EQ(Last(actions.calls, 1), "box");
@@ -485,17 +485,76 @@ TEST_F(Connect, FiveFailedOpensEndWithTheBoxEvenAfterSetupRetries)
         // The device and the reason of the last attempt, once.
         const std::string failure = port.OpenFailure();
         EXPECT_EQ(Count(log, "Unable to open \\\\.\\Com5 (" + failure + ").\n"), 1);
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [&](const std::string& line) { return line.find("no such device") != std::string::npos; }),
-                  1);
         EXPECT_NE(actions.boxText.find("\n" + failure + ".\n"), std::string::npos);
+        // Each attempt's line names its own device and reason, no error number.
         for (int attempt = 1; attempt <= kOpenAttempts; ++attempt)
-            EXPECT_EQ(Count(log, c.verbose ? ": RemoteOpen Error -- \\\\.\\Com5 attempt " + std::to_string(attempt)
-                                                 + " - " + port.ErrorText(kSerialNotFound)
-                                           : ": RemoteOpen Error."),
-                      c.verbose ? 1 : kOpenAttempts);
-        EXPECT_EQ(Count(log, ": RemoteClose"), c.verbose ? port.opens : 0);
+            EXPECT_EQ(Count(log, verbose_ ? ": RemoteOpen Error -- \\\\.\\Com5 attempt " + std::to_string(attempt)
+                                                + " - /dev/x " + std::to_string(attempt) + ": no such device"
+                                          : ": RemoteOpen Error."),
+                      verbose_ ? 1 : kOpenAttempts);
+        EXPECT_EQ(Count(log, ": RemoteClose"), verbose_ ? port.opens : 0);
     }
+}
+
+// A remote that was connected and whose device went (a pulled adaptor, an
+// ended rfcomm link): the hang-up is the loss, and its port is tried every
+// reopen wait, without a box, until it opens; the pane says what is awaited.
+TEST_F(Connect, ALostLinkWaitsForItsPortWithoutABoxUntilItComesBack)
+{
+    for (const bool verbose_ : {true, false}) {
+        SetUp();
+        verbose = verbose_;
+        const auto fresh = [&](int) {
+            g_liveData.lastPacketTick = now;
+            lastDataTick = now;
+        };
+        Run(30, fresh);
+        ASSERT_EQ(g_liveData.connectionStatus[0], kConnectWatch);
+        (void)Posts();
+        std::vector<uint32_t> openedAt;
+        port.onOpen = [&](int) { openedAt.push_back(now); };
+        port.hungUp = true;
+        port.failure = "/dev/rfcomm0: no such device";
+        port.openResult = kSerialNotFound;
+        // Fresh packets: only the hang-up says the link is gone.
+        g_liveData.lastPacketTick = now;
+        lastDataTick = now;
+        Run(1);
+        EXPECT_EQ(g_liveData.connectionStatus[0], kConnectClose) << "lost at the first look";
+        port.hungUp = false;
+        const uint32_t lostAt = now;
+        Run(600);  // a minute of the thread's steps
+        EXPECT_EQ(connected, 1);
+        EXPECT_EQ(Count(actions.calls, "box"), 0);
+        EXPECT_EQ(Count(actions.calls, "Waiting for /dev/rfcomm0: no such device"), 1) << Joined(actions.calls);
+        EXPECT_EQ(Count(log, "Waiting for /dev/rfcomm0: no such device; trying again every 1500 ms."), 1);
+        ASSERT_GE(openedAt.size(), 20u) << "tried all along";
+        EXPECT_LE(openedAt.front() - lostAt, 2 * kReopenWaitMs);
+        for (std::size_t i = 1; i < openedAt.size(); ++i) {
+            EXPECT_GE(openedAt[i] - openedAt[i - 1], kReopenWaitMs);
+            EXPECT_LE(openedAt[i] - openedAt[i - 1], 2 * kReopenWaitMs) << "every second or two";
+        }
+        const auto posts = Posts();
+        EXPECT_EQ(Count(posts, "status 3"), 1);
+        EXPECT_EQ(Count(posts, "status 1"), 1) << "the pane keeps the awaited device: " << Joined(posts);
+
+        // Back: connected again, the pane says "connecting", then "connected".
+        port.openResult = kSerialOk;
+        Run(30, fresh);
+        EXPECT_EQ(g_liveData.connectionStatus[0], kConnectWatch);
+        EXPECT_EQ(Last(Posts(), 1), "status 2");
+        EXPECT_EQ(Count(log, "The port opened again: \\\\.\\Com5."), 1);
+    }
+}
+
+TEST_F(Connect, AHungUpDeviceIsReopenedWithoutAwaitingItsFirstMessage)
+{
+    port.answers = false;
+    port.hungUp = true;
+    const std::vector<int> states = Run(6);
+    const std::vector<int> expected = {kConnectClose, kConnectWait, kConnectOpen, kConnectAwaitData,
+                                       kConnectAwaitingData, kConnectClose};
+    EXPECT_EQ(states, expected) << "closed at once, not after the 5 s wait for a first message";
 }
 
 TEST_F(Connect, IllegalStateIsLoggedReportedAndClosed)

@@ -536,6 +536,7 @@ private:
         void RestartVersionTimer() override;
         void ResumeRemoteRecording() override;
         void StartCommandWriter() override;
+        void ShowPortWait(const std::string& text) override;
 
     private:
         template <class F>

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "app/MenuCommands.h"
 #include "app/NorqEventLogger.h"
 #include "app/QuorinAppCore.h"
 #include "link/LiveData.h"
+#include "config/GeneralPage.h"
 #include "platform/OsVersion.h"
 #include "platform/Thread.h"
 #include "view/qt/QuorinView.h"
@@ -85,6 +87,16 @@ void CQuorinView::ConnectActions::StartCommandWriter()
         if (!::StartCommandWriter(m_view.m_writer, m_view.m_wire.commandPort, m_view.m_wire.writeQueue,
                                   [this] { return m_view.Tick(); }, LogEventText))
             LogEventText(kConnectTag, "The command writer could not be started.");
+    });
+}
+
+void CQuorinView::ConnectActions::ShowPortWait(const std::string& text)
+{
+    Queue([this, text] {
+        // Only while the connection still waits: a disconnect meanwhile
+        // has said what is so.
+        if (m_view.m_connection.connected != 0 && m_view.m_services.frame != nullptr)
+            m_view.m_services.frame->SetConnectionPane(text, 0x00FFFF);
     });
 }
 
@@ -219,10 +231,10 @@ void CQuorinView::StartConnection()
     const bool bluetooth = m_app.IsBluetoothLibraryLoaded() && LoadRelaxed(config.winBluetooth) != 0;
     const bool portNamed = LoadRelaxed(config.portNum) >= 1;
     if (!bluetooth && !portNamed) {
-        static constexpr char kText[] =
-            "Wireless Remote Com Port Number has not been configured.\nSee Tools->Configure Wireless Remote...";
-        LogEventText(kConnectTag, kText);
-        Prompter().MessageBox(kText, "Wireless Remote Configuration Error", kMbOk | kMbIconWarning);
+        const std::string text = "Wireless Remote Com Port Number has not been configured.\nSee "
+            + MenuItemPath(menu::kDefaultConfiguration) + ", General page: \"" + kSpecifyPortText + "\".";
+        LogEventText(kConnectTag, text);
+        Prompter().MessageBox(text, "Wireless Remote Configuration Error", kMbOk | kMbIconWarning);
         m_connection.connected = 0;
         return;
     }
@@ -248,6 +260,11 @@ void CQuorinView::StartConnection()
     m_wire.viewEvent.ResetEvent();
     LogEventText(kConnectTag, Separator());
     LogEventText(kConnectTag, "Connect to Remote . . . ");
+    // A hand-written port map line that leads nowhere is said to here,
+    // where the port it was meant for fails to open.
+    if (m_wire.portMap)
+        for (const std::string& line : m_wire.portMap->UnusedLines())
+            LogEventText(kConnectTag, line);
     // The settings the remote may force are restored from this copy when
     // it goes.
     m_app.m_confirmedConfig = m_app.m_config;

@@ -10,6 +10,7 @@
 #include "link/qt/SelectDeviceDlg.h"
 #include "link/qt/TermDlgWnd.h"
 #include "view/qt/QuorinView.h"
+#include "zelbex/DeviceListLines.h"
 
 namespace {
 
@@ -63,8 +64,16 @@ bool CQuorinView::ChooseBluetoothDevice(int& device)
     const DeviceListApi api{zelbex.zlbBuildDeviceList, zelbex.zlbGetDeviceString, zelbex.zlbGetDevicePort};
     RemoteConfiguration& config = m_app.m_config;
     CSelectDeviceDlg dialog(api, LoadRelaxed(config.portNum), this);
-    if (dialog.NoRadio())
-        LogEventText("CQuorinView::ConnectThread", NoRadioLogText(m_app.BluetoothDeviceListPath()));
+    // What the list holds that the library passed over, and why no remote
+    // is offered: in the log, and under the dialog's own words.
+    const std::string listPath = m_app.BluetoothDeviceListPath();
+    for (const std::string& line : DeviceListLinesNotOffered(listPath, kDevicePrefix))
+        LogEventText("CQuorinView::ConnectThread", line);
+    if (dialog.NoRemote()) {
+        const std::string reason = dialog.NoRadio() ? NoRadioLogText(listPath) : NoRemoteLogText(listPath);
+        LogEventText("CQuorinView::ConnectThread", reason);
+        dialog.AddReason(reason);
+    }
     if (RunServiceDialog(dialog) != QDialog::Accepted)
         return false;
     device = dialog.Position();

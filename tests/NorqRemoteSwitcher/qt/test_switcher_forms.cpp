@@ -139,7 +139,7 @@ TEST_F(SwitcherForms, ConnectHandsTheChoiceToQuorinThroughTheFile)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].file, "/opt/norq/quorin");
     EXPECT_TRUE(requests[0].arguments.empty());
-    EXPECT_EQ(requests[0].folder, "/opt/norq");
+    EXPECT_EQ(requests[0].folder, qEnvironmentVariable("HOME").toStdString()) << "quorin runs in the user's home";
     EXPECT_TRUE(m_prompter.Prompts().empty());
 }
 

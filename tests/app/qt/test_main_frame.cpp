@@ -166,6 +166,32 @@ TEST(MainFrame, ConnectionWindowFollowsItsPane)
     EXPECT_EQ(connection->geometry(), bar->GetItemRect(1));
 }
 
+// What the connection waits for is read whole; the usual texts keep the
+// pane's own width.
+TEST(MainFrame, TheConnectionPaneWidensForALongText)
+{
+    FramePtr frame = MakeFrame();
+    ASSERT_TRUE(frame);
+    frame->resize(1600, 500);
+    frame->show();
+    QCoreApplication::processEvents();
+    CEXStatusBar* bar = frame->GetStatusBar();
+    CColorStatic* connection = frame->GetConnectionWindow();
+    frame->SetConnectionPane("Wireless Remote Connected", 0x64FF64);
+    QCoreApplication::processEvents();
+    const int usual = bar->GetItemRect(1).width();
+    const std::string waiting = "Waiting for /dev/serial/by-id/usb-Norq_Remote_0042-if00-port0: no such device";
+    frame->SetConnectionPane(waiting, 0x00FFFF);
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar->GetItemRect(1).width(), usual);
+    EXPECT_GE(connection->contentsRect().width(),
+              connection->fontMetrics().horizontalAdvance(QString::fromStdString(waiting)))
+        << "the whole text fits";
+    frame->SetConnectionPane("Wireless Remote Connected", 0x64FF64);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->GetItemRect(1).width(), usual) << "back to its width";
+}
+
 TEST(MainFrame, SecondPaneWindowIsRefusedAndTheFirstKept)
 {
     FramePtr frame = MakeFrame();

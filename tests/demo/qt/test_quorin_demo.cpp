@@ -44,7 +44,7 @@ TEST(QuorinDemo, StartsQuorinInDemoModeAndEndsWhateverHappened)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].file, "/opt/norq/quorin");
         EXPECT_EQ(requests[0].arguments, std::vector<std::string>{"SIMULATE_DATA"});
-        EXPECT_EQ(requests[0].folder, "/opt/norq");
+        EXPECT_EQ(requests[0].folder, qEnvironmentVariable("HOME").toStdString()) << "the user's home folder";
         for (QWidget* window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
     }
@@ -75,14 +75,21 @@ TEST(QuorinDemo, BuiltProgramEndsAtOnceWithOrWithoutQuorin)
             ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
             // It runs until the test ends it: a launcher that waited for it
             // would never end.
-            stub.write("#!/bin/sh\necho $$ > pid.txt\n"
-                       "printf '%s\\n' \"$PWD\" \"$#\" \"$@\" > args.tmp && mv args.tmp args.txt\nexec sleep 600\n");
+            stub.write("#!/bin/sh\nd=$(dirname \"$0\")\necho $$ > \"$d/pid.txt\"\n"
+                       "printf '%s\\n' \"$PWD\" \"$#\" \"$@\" > \"$d/args.tmp\" && mv \"$d/args.tmp\" \"$d/args.txt\"\n"
+                       "exec sleep 600\n");
             stub.close();
             ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
         QProcess demo;
-        // Started from elsewhere, as a desktop does.
+        // Started from elsewhere, as a desktop does: quorin runs in the
+        // user's home, where a report printed to a file belongs.
         demo.setWorkingDirectory(QDir::tempPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        demo.setProcessEnvironment(environment);
         demo.start(launcherPath, {});
         // Ends the stand-in by its id, however the case ends.
         const std::unique_ptr<QTemporaryDir, std::function<void(QTemporaryDir*)>> standIn(&folder, [](QTemporaryDir* f) {
@@ -100,6 +107,6 @@ TEST(QuorinDemo, BuiltProgramEndsAtOnceWithOrWithoutQuorin)
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000));
         QFile args(record);
         ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-        EXPECT_EQ(args.readAll(), (folder.path() + "\n1\nSIMULATE_DATA\n").toUtf8());
+        EXPECT_EQ(args.readAll(), (home.path() + "\n1\nSIMULATE_DATA\n").toUtf8());
     }
 }

@@ -2,12 +2,15 @@
 // "COM5" leads to the remote through the settings' port map.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
+#include <unistd.h>
 
 #include "EventLoopWait.h"
 #include "ViewFixture.h"
+#include "app/MenuCommands.h"
 #include "app/SettingsNames.h"
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
@@ -131,6 +134,9 @@ protected:
 
     CMemorySettingsKeys m_keys;
     std::atomic<uint32_t> m_skew{0};
+    // A clock that stands still: while it does, no silence ends a link.
+    std::atomic<bool> m_frozen{false};
+    std::atomic<uint32_t> m_frozenAt{0};
 };
 
 // The status pane as the frame shows it.
@@ -191,7 +197,7 @@ TEST_F(ViewConnection, EachModelConnectsIsSetUpKeptAliveAndShowsItsValues)
     }
 }
 
-TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttemptsEndInTheBox)
+TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndTheUsersConnectEndsInTheBox)
 {
     auto remote = std::make_unique<SimRemote>();
     PointCom5At(remote->DevicePath());
@@ -221,16 +227,32 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
         EXPECT_TRUE(LossSeen(view));
     }
 
-    // Nothing there at all: five attempts, then the box and status 0.
+    // Nothing there at all after the loss: the port is waited for, without
+    // a box, and the pane says what is awaited.
     PointCom5At("/nonexistent/quorin-remote");
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] {
-            for (const auto& prompt : m_prompter.Prompts())
-                if (prompt.caption == "Wireless Remote Connection Error")
-                    return true;
-            return false;
-        },
-        60000));
+        [&] { return frame.pane == "Waiting for /nonexistent/quorin-remote: no such device"; }, 60000))
+        << frame.pane;
+    EXPECT_EQ(view.m_connection.connected, 1);
+
+    // The user's own connect: five attempts, then the box with the device
+    // and its reason, and status 0.
+    view.OnFileConnect();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0; }));
+    for (const auto& prompt : m_prompter.Prompts())
+        EXPECT_NE(prompt.caption, "Wireless Remote Connection Error") << "no box while the lost link was awaited";
+    view.OnFileConnect();
+    const auto box = [&]() -> std::optional<std::string> {
+        for (const auto& prompt : m_prompter.Prompts())
+            if (prompt.caption == "Wireless Remote Connection Error")
+                return prompt.text;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return box().has_value(); }, 60000));
+    const std::string text = *box();
+    EXPECT_EQ(text.rfind("Quorin was unable to connect to the selected remote.", 0), 0u) << text;
+    EXPECT_NE(text.find("\n/nonexistent/quorin-remote: no such device.\n"), std::string::npos)
+        << "the device and the system's reason under the checklist: " << text;
     EXPECT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connected == 0 && view.m_connection.connectionStatus == 0; }));
     EXPECT_EQ(frame.pane, "Wireless Remote Disconnected") << "the pane does not go blank";
 
@@ -242,6 +264,79 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseFiveAttempt
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
     EXPECT_EQ(view.m_connection.connected, 1);
+}
+
+// Without a port the box says where to set one, by the menu item and the
+// page as they are.
+TEST_F(ViewConnection, WithoutAPortTheBoxNamesTheMenuItemThatSetsOne)
+{
+    m_app.m_config.portNum = 0;
+    m_app.m_config.winBluetooth = 0;
+    CQuorinView& view = Open(1600, 900);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_prompter.Prompts().empty(); }));
+    const auto prompt = m_prompter.Prompts().front();
+    EXPECT_EQ(prompt.caption, "Wireless Remote Configuration Error");
+    EXPECT_EQ(prompt.text, "Wireless Remote Com Port Number has not been configured.\n"
+                           "See Tools->Edit Default Configuration..., General page: \"Specify Com Port Number?\".");
+    EXPECT_EQ(view.m_connection.connected, 0);
+    EXPECT_EQ(MenuItemPath(menu::kDefaultConfiguration), "Tools->Edit Default Configuration...")
+        << "the item the box names is in the menu";
+}
+
+// A remote whose device goes away (a pulled adaptor, an ended rfcomm link)
+// and is back at the same path ten seconds later: the hang-up ends the link
+// at once, the port is awaited without a box, and the remote is taken up
+// again without a key press. The view's clock stands still until the loss
+// is seen, so only the hang-up can have ended the link; the ten seconds
+// away are a jump of that clock, not waited out.
+TEST_F(ViewConnection, AVanishedDeviceIsLostAtOnceAwaitedAndTakenUpAgainWithoutAKeyPress)
+{
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const std::string device = links.filePath("rfcomm0").toStdString();
+    auto remote = std::make_unique<SimRemote>();
+    ASSERT_TRUE(remote->Ok());
+    ASSERT_EQ(::symlink(remote->DevicePath().c_str(), device.c_str()), 0);
+    PointCom5At(device);
+    auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo);
+    PaneFrame frame;
+    ViewServices services;
+    services.frame = &frame;
+    services.connectWatchMs = 100;
+    services.tick = [this] { return m_frozen ? m_frozenAt.load() : GetTickCount() + m_skew.load(); };
+    CQuorinView& view = Open(1600, 900, std::move(services));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000));
+    const std::size_t promptsBefore = m_prompter.Prompts().size();
+
+    m_frozenAt = GetTickCount() + m_skew;
+    m_frozen = true;
+    ASSERT_EQ(::unlink(device.c_str()), 0);
+    player.reset();
+    remote.reset();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 3; }, 60000))
+        << "the hang-up is the loss, with no silence at all";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shows(view, kParamSpO2, "---"); })) << "the values blanked";
+    // The clock goes on from where it stood.
+    m_skew = m_frozenAt - GetTickCount();
+    m_frozen = false;
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.pane == "Waiting for " + device + ": no such device"; }, 60000))
+        << frame.pane;
+    // Ten seconds away.
+    m_skew += 10000;
+    EXPECT_EQ(view.m_connection.connected, 1) << "the connection is still on";
+
+    remote = std::make_unique<SimRemote>();
+    ASSERT_TRUE(remote->Ok());
+    ASSERT_EQ(::symlink(remote->DevicePath().c_str(), device.c_str()), 0);
+    player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return view.m_connection.connectionStatus == 2 && Shows(view, kParamSpO2, "97"); }, 60000))
+        << "back without a key press";
+    EXPECT_EQ(frame.pane, "Wireless Remote Connected");
+    EXPECT_EQ(m_prompter.Prompts().size(), promptsBefore) << "no box while the device was away";
+    player.reset();
+    m_view.reset();
 }
 
 TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)

@@ -1,0 +1,31 @@
+# Run by the install before anything is installed: notes in
+# QUORIN_FOLDERS_FILE the folders of QUORIN_INSTALL_DIRS (relative to the
+# prefix, or absolute) that do not exist yet, so that the uninstall
+# removes the folders this install made and no other. A second install into
+# the same prefix keeps what the first one noted.
+set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "(.)/+$" "\\1" prefix "${prefix}")
+set(made "")
+if(EXISTS "${QUORIN_FOLDERS_FILE}")
+  file(STRINGS "${QUORIN_FOLDERS_FILE}" noted)
+  list(POP_FRONT noted notedPrefix)
+  if(notedPrefix STREQUAL "prefix ${prefix}")
+    foreach(dir IN LISTS noted)
+      if(IS_DIRECTORY "${dir}")
+        list(APPEND made "${dir}")
+      endif()
+    endforeach()
+  endif()
+endif()
+foreach(dir IN LISTS QUORIN_INSTALL_DIRS)
+  quorin_full_install_dir(dir "${dir}" "${CMAKE_INSTALL_PREFIX}")
+  set(dir "$ENV{DESTDIR}${dir}")
+  while(NOT EXISTS "${dir}" AND NOT dir STREQUAL "/")
+    list(APPEND made "${dir}")
+    cmake_path(GET dir PARENT_PATH dir)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES made)
+list(PREPEND made "prefix ${prefix}")
+list(JOIN made "\n" text)
+file(WRITE "${QUORIN_FOLDERS_FILE}" "${text}\n")
