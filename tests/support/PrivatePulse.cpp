@@ -181,6 +181,11 @@ bool CPrivatePulse::Record(const std::string& sink)
         return false;
     }
     m_pipe = fds[0];
+    {
+        std::lock_guard lock(m_mutex);
+        m_captured.clear();
+        m_arrivals.clear();
+    }
     m_reader = std::thread([this] {
         char buffer[4096];
         std::size_t odd = 0;

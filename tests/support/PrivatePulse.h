@@ -36,8 +36,8 @@ public:
     // pactl against the server; its exit status is 0 on success.
     int Pactl(const std::vector<std::string>& args) const;
 
-    // The recorder on `sink`'s monitor, once connected. False when it
-    // would not connect.
+    // The recorder on `sink`'s monitor, once connected, capturing afresh.
+    // False when it would not connect.
     bool Record(const std::string& sink = "quorin_test");
     void StopRecording();
     // What the recorder has captured so far.
