@@ -228,8 +228,10 @@ void CPulseOutput::Lost(const std::string& why)
         m_context = nullptr;
     }
     // Their answers, if any come, are for a connection that is gone.
-    for (auto& query : m_queries)
+    for (auto& query : m_queries) {
         query->self = nullptr;
+        m_deadQueries.push_back(std::move(query));
+    }
     m_queries.clear();
     m_endPending = false;
     Tell(false, why);
@@ -265,6 +267,7 @@ void CPulseOutput::OnRetry()
         pa_context_disconnect(m_deadContext);
         pa_context_unref(m_deadContext);
         m_deadContext = nullptr;
+        m_deadQueries.clear();
     }
     if (!m_context)
         Connect();

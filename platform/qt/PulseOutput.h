@@ -75,6 +75,7 @@ private:
     pa_time_event* m_retry = nullptr;
     pa_time_event* m_endWatch = nullptr;
     std::vector<std::unique_ptr<Query>> m_queries;
+    std::vector<std::unique_ptr<Query>> m_deadQueries;  // of the dead context, freed with it
     uint64_t m_written = 0;  // bytes written to the stream since it opened
     bool m_present = false;
     bool m_told = false;
