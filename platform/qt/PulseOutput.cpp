@@ -10,7 +10,7 @@ namespace {
 constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, CPulseOutput::kRate, 1};
 // The whole latency asked of the server, sink included: a sound asked for
 // is heard within about this.
-constexpr pa_usec_t kTargetLatencyUsec = 25 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTargetLatencyUsec = 30 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRetryUsec = PA_USEC_PER_SEC;
 // The sink PulseAudio makes up when there is no sound hardware.
 constexpr char kDummySink[] = "auto_null";
@@ -128,6 +128,7 @@ void CPulseOutput::ContextState(pa_context* context, void* self)
         return;
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        out->m_connected = true;
         pa_context_set_subscribe_callback(context, &CPulseOutput::ServerEvent, out);
         if (pa_operation* op = pa_context_subscribe(
                 context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
@@ -137,7 +138,8 @@ void CPulseOutput::ContextState(pa_context* context, void* self)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        out->Lost("Sound: the audio server is gone (" + ContextError(context) + "); alarm sounds are silent.");
+        out->Lost((out->m_connected ? "Sound: the audio server is gone (" : "Sound: there is no audio server (")
+                  + ContextError(context) + "); alarm sounds are silent.");
         break;
     default:
         break;
@@ -219,6 +221,7 @@ void CPulseOutput::Lost(const std::string& why)
         m_deadStream = m_stream;
         m_stream = nullptr;
     }
+    m_connected = false;
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -454,10 +457,12 @@ void CPulseOutput::OnEndTiming()
 
 void CPulseOutput::Tell(bool present, const std::string& why)
 {
-    if (m_told && present == m_present)
+    // A retry that fails as the last one did is not news.
+    if (m_told && present == m_present && why == m_why)
         return;
     m_told = true;
     m_present = present;
+    m_why = why;
     {
         std::lock_guard lock(m_answerMutex);
         if (!m_hasAnswer) {

@@ -77,7 +77,9 @@ private:
     std::vector<std::unique_ptr<Query>> m_queries;
     std::vector<std::unique_ptr<Query>> m_deadQueries;  // of the dead context, freed with it
     uint64_t m_written = 0;  // bytes written to the stream since it opened
+    bool m_connected = false;  // the context in use has been ready
     bool m_present = false;
+    std::string m_why;
     bool m_told = false;
     // What the stream reads, swapped under the loop's lock.
     StreamPcm m_pcm;

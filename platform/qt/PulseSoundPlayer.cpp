@@ -56,6 +56,7 @@ CPulseSoundPlayer::CPulseSoundPlayer(LogFunction log) : m_log(std::move(log))
     m_output = std::make_unique<CPulseOutput>(std::move(news));
     const auto [present, why] = m_output->FirstAnswer(kFirstAnswerWait);
     m_hasOutput = present;
+    m_loggedWhy = why;
     if (m_log)
         m_log(why);
 }
@@ -100,11 +101,13 @@ void CPulseSoundPlayer::OnOnceSoundPlayed(uint64_t sound)
 
 void CPulseSoundPlayer::OnOutput(bool present, const std::string& why)
 {
+    // Each new reason is logged once: the service technician reads why.
+    if (why != m_loggedWhy && m_log)
+        m_log(why);
+    m_loggedWhy = why;
     if (present == m_hasOutput)
         return;
     m_hasOutput = present;
-    if (m_log)
-        m_log(why);
     // What played is lost with its output; the listener asks again for
     // what should sound.
     if (!present)

@@ -56,5 +56,6 @@ private:
     bool m_playing = false;
     uint64_t m_sound = 0;  // the number of the last sound started or stopped
     bool m_loggedRefusal = false;
+    std::string m_loggedWhy;
     std::unique_ptr<CPulseOutput> m_output;  // goes first: its thread posts to m_notifier
 };

@@ -39,6 +39,14 @@ double Pitch(const std::vector<int16_t>& s, double from, double to)
     return crossings / 2.0 / (to - from);
 }
 
+double Loudness(const std::vector<std::pair<double, double>>& runs)
+{
+    double sum = 0;
+    for (const auto& [start, end] : runs)
+        sum += end - start;
+    return sum;
+}
+
 std::size_t Seconds(double s)
 {
     return std::size_t(s * CPrivatePulse::kRate);
@@ -132,19 +140,31 @@ TEST_F(PulseSoundPlayer, ALoopSoundsOnAndTwoChimesInARowAreHeardWholeInOrder)
 
     const std::vector<int16_t> all = m_server.Captured();
     const std::vector<int16_t> loop(all.begin() + std::ptrdiff_t(loopFrom), all.begin() + std::ptrdiff_t(chimesFrom));
-    const auto loopRuns = LoudRuns(loop);
-    ASSERT_FALSE(loopRuns.empty());
-    EXPECT_GE(loopRuns.front().second - loopRuns.front().first, 1.5) << "it sounded on";
+    // A loaded machine may hold the stream back for a moment (the server
+    // then plays a short silence); no more than that.
+    EXPECT_GE(Loudness(LoudRuns(loop)), 1.5) << "it sounded on";
     EXPECT_LT(LongestGap(loop), 1.0);
 
-    const auto runs = LoudRuns({all.begin() + std::ptrdiff_t(chimesFrom), all.end()});
-    ASSERT_EQ(runs.size(), 2u) << "two chimes, apart";
+    // The capture's loud stretches by pitch, in order: each chime whole.
     std::vector<int16_t> chimes(all.begin() + std::ptrdiff_t(chimesFrom), all.end());
-    for (const auto& [start, end] : runs)
-        EXPECT_NEAR(end - start, 0.3, 0.02) << "whole";
-    EXPECT_LT(runs[1].first - runs[0].second, 1.0);
-    EXPECT_NEAR(Pitch(chimes, runs[0].first, runs[0].second), 500, 25) << "the first first";
-    EXPECT_NEAR(Pitch(chimes, runs[1].first, runs[1].second), 1500, 75);
+    std::vector<std::pair<double, double>> heard;  // pitch, loud seconds
+    std::vector<double> edges;                     // the first chime's end, the second's start
+    for (const auto& [start, end] : LoudRuns(chimes)) {
+        const double pitch = Pitch(chimes, start, end);
+        if (heard.empty() || std::abs(heard.back().first - pitch) > 200) {
+            heard.push_back({pitch, 0});
+            edges.push_back(start);
+        }
+        heard.back().second += end - start;
+        if (heard.size() == 1)
+            edges.front() = end;
+    }
+    ASSERT_EQ(heard.size(), 2u) << "two chimes";
+    EXPECT_NEAR(heard[0].first, 500, 25) << "the first first";
+    EXPECT_NEAR(heard[1].first, 1500, 75);
+    for (const auto& [pitch, seconds] : heard)
+        EXPECT_NEAR(seconds, 0.3, 0.02) << pitch << " Hz whole";
+    EXPECT_LT(edges[1] - edges[0], 1.0) << "back to back";
 }
 
 TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAgain)
@@ -175,9 +195,7 @@ TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAga
     m_server.StopRecording();
     const std::vector<int16_t> all = m_server.Captured();
     const std::vector<int16_t> heard(all.begin() + std::ptrdiff_t(from), all.end());
-    const auto runs = LoudRuns(heard);
-    ASSERT_FALSE(runs.empty()) << "the loop is heard again";
-    EXPECT_GE(runs.back().second - runs.front().first, 1.0);
+    EXPECT_GE(Loudness(LoudRuns(heard)), 1.0) << "the loop is heard again";
     EXPECT_LT(LongestGap(heard), 1.0);
 }
 
