@@ -35,6 +35,7 @@ std::string ContextError(pa_context* context)
 
 struct CPulseOutput::Query {
     CPulseOutput* self = nullptr;
+    uint64_t number = 0;
     std::string defaultSink;
     std::vector<std::pair<std::string, std::string>> sinks;  // name, description
 };
@@ -299,6 +300,7 @@ void CPulseOutput::Route()
         return;
     auto query = std::make_unique<Query>();
     query->self = this;
+    query->number = ++m_lastQuery;
     if (pa_operation* op = pa_context_get_server_info(m_context, &CPulseOutput::ServerInfo, query.get())) {
         pa_operation_unref(op);
         m_queries.push_back(std::move(query));
@@ -326,7 +328,10 @@ void CPulseOutput::SinkInfo(pa_context*, const pa_sink_info* info, int eol, void
         return;
     }
     CPulseOutput* out = query->self;
-    out->Decide(*query);
+    // A query begun before the latest change may hold an old default: the
+    // one begun after it decides.
+    if (query->number == out->m_lastQuery)
+        out->Decide(*query);
     std::erase_if(out->m_queries, [query](const std::unique_ptr<Query>& q) { return q.get() == query; });
 }
 

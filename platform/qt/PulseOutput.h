@@ -75,6 +75,7 @@ private:
     pa_time_event* m_retry = nullptr;
     pa_time_event* m_endWatch = nullptr;
     std::vector<std::unique_ptr<Query>> m_queries;
+    uint64_t m_lastQuery = 0;
     std::vector<std::unique_ptr<Query>> m_deadQueries;  // of the dead context, freed with it
     uint64_t m_written = 0;  // bytes written to the stream since it opened
     bool m_connected = false;  // the context in use has been ready

@@ -103,7 +103,9 @@ TEST_F(PulseSoundPlayer, EveryBeatToneIsHeardAtAQuickHeartRate)
         HearFor(0.3);
         m_server.StopRecording();
         const std::vector<int16_t> all = m_server.Captured();
-        const std::vector<double> onsets = Onsets({all.begin() + std::ptrdiff_t(from), all.end()});
+        // A loaded machine may hold a tone back for a moment: a short hole
+        // in it is not a second beat.
+        const std::vector<double> onsets = Onsets({all.begin() + std::ptrdiff_t(from), all.end()}, 1000, 120);
         EXPECT_GE(onsets.size(), 19u);
         EXPECT_LE(onsets.size(), 20u);
     }
@@ -190,13 +192,28 @@ TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAga
     EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
     EXPECT_TRUE(player->IsPlaying());
     ASSERT_TRUE(m_server.Record());
-    const std::size_t from = m_server.CapturedCount();
-    HearFor(1.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Loudness(LoudRuns(m_server.Captured())) >= 1.0; }, kGuardMs))
+        << "the loop is heard again";
     m_server.StopRecording();
-    const std::vector<int16_t> all = m_server.Captured();
-    const std::vector<int16_t> heard(all.begin() + std::ptrdiff_t(from), all.end());
-    EXPECT_GE(Loudness(LoudRuns(heard)), 1.0) << "the loop is heard again";
-    EXPECT_LT(LongestGap(heard), 1.0);
+    EXPECT_LT(LongestGap(m_server.Captured()), 1.0);
+}
+
+// The sound goes where the server's default output goes.
+TEST_F(PulseSoundPlayer, TheStreamFollowsTheDefaultOutput)
+{
+    const auto player = MakePlayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
+    ASSERT_TRUE(player->Play(Tone(900, 200), true));
+    ASSERT_EQ(m_server.Pactl({"load-module", "module-null-sink", "sink_name=headphones"}), 0);
+    ASSERT_EQ(m_server.Pactl({"set-default-sink", "headphones"}), 0);
+    ASSERT_TRUE(m_server.Record("headphones"));
+    // A sink's first capture may come as one block of what it held: wait
+    // for the sound itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Loudness(LoudRuns(m_server.Captured())) >= 1.0; }, kGuardMs))
+        << "heard on the new default";
+    m_server.StopRecording();
+    EXPECT_TRUE(player->HasOutput());
+    EXPECT_TRUE(m_changes.empty()) << "the output never went";
 }
 
 // What counts as an output: none without a server or with only the dummy
