@@ -118,8 +118,13 @@ void CPulseOutput::Connect()
     pa_context_set_state_callback(m_context, &CPulseOutput::ContextState, this);
     // A server is not ours to start: without one we look again every second.
     pa_context* context = m_context;
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && m_context == context)
-        Lost("Sound: there is no audio server (" + ContextError(context) + "); alarm sounds are silent.");
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && m_context == context) {
+        const std::string why = m_serverMissing ? m_why
+                                                : "Sound: there is no audio server (" + ContextError(context)
+                                                      + "); alarm sounds are silent.";
+        m_serverMissing = true;
+        Lost(why);
+    }
 }
 
 void CPulseOutput::ContextState(pa_context* context, void* self)
@@ -130,6 +135,7 @@ void CPulseOutput::ContextState(pa_context* context, void* self)
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         out->m_connected = true;
+        out->m_serverMissing = false;
         pa_context_set_subscribe_callback(context, &CPulseOutput::ServerEvent, out);
         if (pa_operation* op = pa_context_subscribe(
                 context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
@@ -138,10 +144,17 @@ void CPulseOutput::ContextState(pa_context* context, void* self)
         out->OpenStream();
         break;
     case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        out->Lost((out->m_connected ? "Sound: the audio server is gone (" : "Sound: there is no audio server (")
-                  + ContextError(context) + "); alarm sounds are silent.");
+    case PA_CONTEXT_TERMINATED: {
+        // A retry that finds no server yet says nothing new.
+        const std::string why = out->m_serverMissing && !out->m_connected
+                                    ? out->m_why
+                                    : (out->m_connected ? "Sound: the audio server is gone ("
+                                                        : "Sound: there is no audio server (")
+                                          + ContextError(context) + "); alarm sounds are silent.";
+        out->m_serverMissing = true;
+        out->Lost(why);
         break;
+    }
     default:
         break;
     }

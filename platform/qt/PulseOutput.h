@@ -78,7 +78,8 @@ private:
     uint64_t m_lastQuery = 0;
     std::vector<std::unique_ptr<Query>> m_deadQueries;  // of the dead context, freed with it
     uint64_t m_written = 0;  // bytes written to the stream since it opened
-    bool m_connected = false;  // the context in use has been ready
+    bool m_connected = false;      // the context in use has been ready
+    bool m_serverMissing = false;  // since the last connection failed
     bool m_present = false;
     std::string m_why;
     bool m_told = false;
