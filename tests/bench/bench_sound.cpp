@@ -4,6 +4,7 @@
 // client):
 //   Latency      Play to the first sound over 50 short tones (median, worst)
 //   ChimeGap     the end of one chime to the start of the one queued after it
+//                by the view's sound manager
 //   LoopGap      the longest quiet in a steady tone looped for 5 s
 //   Restart      the server killed and started again, five times: from the
 //                new server's first answer to the output told back, when
@@ -24,6 +25,7 @@
 #include "platform/WaveFile.h"
 #include "platform/qt/PulseSoundPlayer.h"
 #include "support/PrivatePulse.h"
+#include "view/SoundManager.h"
 
 namespace {
 
@@ -126,14 +128,11 @@ void ChimeGap(benchmark::State& state)
             return;
         }
         const std::size_t from = b.server.CapturedCount();
-        const WaveImage first = Tone(500, 400), second = Tone(1500, 400);
-        int ended = 0;
-        b.player->SetOnceSoundEnded([&] {
-            if (++ended == 1)
-                b.player->Play(second, false);
-        });
-        b.player->Play(first, false);
-        if (!QTest::qWaitFor([&] { return ended == 2; }, kGuardMs)) {
+        // Through the view's sound manager, which queues the second.
+        CSoundManager sounds(*b.player);
+        sounds.PlayChime(Tone(500, 400));
+        sounds.PlayChime(Tone(1500, 400));
+        if (!QTest::qWaitFor([&] { return !sounds.ChimePlaying(); }, kGuardMs)) {
             state.SkipWithError("the chimes' ends were not told");
             return;
         }
