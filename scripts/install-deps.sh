@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libgl-dev fonts-liberation
+  qt6-base-dev libgl-dev fonts-liberation
+  libpulse-dev pulseaudio pulseaudio-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   clang libclang-rt-14-dev python3
 )

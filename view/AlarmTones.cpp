@@ -115,7 +115,10 @@ ToneActions CAlarmTones::OnToggleAlarms(RemoteConfiguration& config, bool live, 
 ToneActions CAlarmTones::ResetAlarmTone(const RemoteConfiguration& config, bool live, bool connected)
 {
     ToneActions out;
-    m_sounds.StopAlarmLoop();
+    // A loop that stands again at once plays on: stopped and started it
+    // would leave a hole in the alarm.
+    if (!(live && connected && AlarmsOn(config) && TonesOn(config)))
+        m_sounds.StopAlarmLoop();
     if (live)
         Append(out, EnableAlarmTone(TonesOn(config), connected, config));
     out.toneIndicator = ToneIndicatorBitmap(config);

@@ -80,7 +80,8 @@ public:
     ToneActions OnToggleAlarms(RemoteConfiguration& config, bool live, bool connected);
 
     // The tone part of ResetAlarmDisplay: stop the loop, then when live
-    // let it follow "Alarm Tones".
+    // let it follow "Alarm Tones". A loop that would stand again at once is
+    // not stopped: it plays on without a break.
     ToneActions ResetAlarmTone(const RemoteConfiguration& config, bool live, bool connected);
 
     // Timer 13: the snooze is over and the tones come back on.

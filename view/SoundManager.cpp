@@ -25,8 +25,8 @@ CSoundManager::CSoundManager(ISoundPlayer& player) : m_player(player)
             (*manager)->OnOnceSoundEnded();
     });
     m_player.SetOutputChanged([self = std::weak_ptr<CSoundManager*>(m_self)](bool present) {
-        if (const std::shared_ptr<CSoundManager*> manager = self.lock(); manager && (*manager)->m_outputListener)
-            (*manager)->m_outputListener(present);
+        if (const std::shared_ptr<CSoundManager*> manager = self.lock())
+            (*manager)->OnOutputChanged(present);
     });
 }
 
@@ -62,8 +62,10 @@ void CSoundManager::StartAlarmLoop()
 {
     m_loopStanding = true;
     // A loop the player refused or dropped is tried again: an output may
-    // have come.
-    if ((m_loopSounding || m_chimePlaying) && m_player.IsPlaying())
+    // have come. One that sounds is never started over (a hole in the
+    // alarm) unless the row's alarm is another.
+    if (m_player.IsPlaying()
+        && (m_chimePlaying || (m_loopSounding && m_loopWave == m_waves[m_row][kSoundAlarm])))
         return;
     if (m_waitingChimes.empty())
         SoundLoop();
@@ -101,6 +103,8 @@ bool CSoundManager::PlayChime(WaveImage wave)
     // while its news is still on the way counts as playing while others
     // wait behind it.
     if (m_chimePlaying && (m_player.IsPlaying() || !m_waitingChimes.empty())) {
+        if (m_waitingChimes.size() >= kMaxWaitingChimes)
+            m_waitingChimes.pop_front();
         m_waitingChimes.push_back(std::move(wave));
         if (!m_player.IsPlaying())
             SoundNext();
@@ -131,6 +135,7 @@ void CSoundManager::SoundLoop()
         return;
     }
     m_loopSounding = m_player.Play(wave, true);
+    m_loopWave = m_loopSounding ? wave : nullptr;
     m_chimePlaying = false;
 }
 
@@ -156,4 +161,19 @@ void CSoundManager::OnOnceSoundEnded()
     if (m_player.IsPlaying())
         return;
     SoundNext();
+}
+
+void CSoundManager::OnOutputChanged(bool present)
+{
+    if (!present) {
+        // What played went with the output; chimes waiting would not be
+        // heard. The loop still stands.
+        m_loopSounding = false;
+        m_chimePlaying = false;
+        m_waitingChimes.clear();
+    } else if (!m_player.IsPlaying()) {
+        SoundNext();
+    }
+    if (m_outputListener)
+        m_outputListener(present);
 }

@@ -9,6 +9,7 @@
 // Whether the alarm loop stands is the alarm's state, not the speaker's:
 // without an output device every Play fails and the loop still stands.
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ class CSoundManager {
 public:
     static constexpr int kRows = 4;
     static constexpr int kColumns = 6;
+    // Chimes that wait behind the one playing; a flapping link must not
+    // queue minutes of them.
+    static constexpr std::size_t kMaxWaitingChimes = 4;
 
     explicit CSoundManager(ISoundPlayer& player);
     CSoundManager(const CSoundManager&) = delete;
@@ -39,7 +43,9 @@ public:
     // The alarm loop (the alarm column of the current row) stands from
     // StartAlarmLoop until StopAlarmLoop. It sounds at once unless a chime
     // plays; then it sounds when the chime ends. A null cell sounds nothing
-    // and stops any sound, as the player does with no sound.
+    // and stops any sound, as the player does with no sound. A loop that
+    // sounds already plays on undisturbed unless its row has changed. When
+    // an output comes, a standing loop sounds again.
     void StartAlarmLoop();
     // The loop no longer stands; a chime playing plays on.
     void StopAlarmLoop();
@@ -53,7 +59,9 @@ public:
 
     // A chime (connected, connection lost) played whole, in place of
     // whatever plays but another chime: that one plays to its end and this
-    // one follows (true). False when the player refused it.
+    // one follows (true), the moment it ends. With kMaxWaitingChimes
+    // waiting the oldest of them is dropped, so that the last heard tells
+    // the link's present state. False when the player refused it.
     bool PlayChime(WaveImage wave);
     bool ChimePlaying() const { return m_chimePlaying; }
 
@@ -67,6 +75,7 @@ private:
     // With the player idle: the next waiting chime, else the standing loop.
     void SoundNext();
     void OnOnceSoundEnded();
+    void OnOutputChanged(bool present);
 
     ISoundPlayer& m_player;
     const std::shared_ptr<CSoundManager*> m_self = std::make_shared<CSoundManager*>(this);
@@ -74,6 +83,7 @@ private:
     int m_row = 0;
     bool m_loopStanding = false;
     bool m_loopSounding = false;  // the player took the loop and nothing has replaced it
+    WaveImage m_loopWave;         // what it plays while it sounds
     bool m_chimePlaying = false;
     std::deque<WaveImage> m_waitingChimes;  // never filled unless a chime plays
     std::function<void(bool)> m_outputListener;

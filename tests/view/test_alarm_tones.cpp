@@ -168,9 +168,19 @@ TEST(AlarmTones, LoopPlaysOnlyWhileConnectedWithBothSwitchesOn)
         config.alarmTones = c.tones;
         CRecordingSoundPlayer player;
         CSoundManager sounds(player);
+        ASSERT_TRUE(sounds.LoadSounds());
         CAlarmTones tones(sounds);
         tones.EnableAlarmTone(true, c.connected, config);
         EXPECT_EQ(tones.Playing(), c.playing) << c.connected << c.alarms << c.tones;
+        // A reset (a closed dialog, a new layout) never starts a sounding
+        // loop over.
+        const std::size_t calls = player.Calls().size();
+        tones.ResetAlarmTone(config, true, c.connected);
+        EXPECT_EQ(tones.Playing(), c.playing);
+        EXPECT_EQ(player.IsPlaying(), c.playing);
+        if (c.playing) {
+            EXPECT_EQ(player.Calls().size(), calls);
+        }
         // A lost connection stops it.
         tones.EnableAlarmTone(true, false, config);
         EXPECT_FALSE(tones.Playing());

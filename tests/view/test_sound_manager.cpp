@@ -74,6 +74,12 @@ TEST(SoundManager, KnowsWhatPlaysAndBringsTheAlarmBackAfterAChime)
         {"the alarm during the chime", [&] { sounds.StartAlarmLoop(); }, connected, true, 0},
         {"a breath during the chime", [&] { EXPECT_FALSE(sounds.PlayTone(kSoundBreath)); }, connected, true, 0},
         {"the chime ends", [&] { player.EndOnceSound(); }, alarm, true, 1},
+        {"the output goes", [&] { player.SetOutput(false); }, nullptr, true, 0},
+        {"the alarm again, no output", [&] { sounds.StartAlarmLoop(); }, nullptr, true, 0},
+        {"the output comes", [&] { player.SetOutput(true); }, alarm, true, 1},
+        {"the alarm again, another row", [&] { sounds.SetRow(2); sounds.StartAlarmLoop(); },
+         sounds.Wave(2, kSoundAlarm), true, 1},
+        {"the alarm again, its row back", [&] { sounds.SetRow(1); sounds.StartAlarmLoop(); }, alarm, true, 1},
         {"the lost chime", [&] { EXPECT_TRUE(sounds.PlayChime(lost)); }, lost, true, 1},
         {"the alarm ends during the chime", [&] { sounds.StopAlarmLoop(); }, lost, false, 0},
         {"the lost chime ends", [&] { player.EndOnceSound(); }, nullptr, false, 0},
@@ -94,4 +100,27 @@ TEST(SoundManager, KnowsWhatPlaysAndBringsTheAlarmBackAfterAChime)
         EXPECT_EQ(player.Calls().size() - before, std::size_t(s.calls));
     }
     EXPECT_FALSE(sounds.PlayTone(6)) << "outside the table";
+}
+
+// Chimes waiting behind one that plays follow it in order; a flapping link
+// queues no more than a handful, and the newest always stays.
+TEST(SoundManager, WaitingChimesAreBoundedDroppingTheOldestButNeverTheLast)
+{
+    CRecordingSoundPlayer player;
+    CSoundManager sounds(player);
+    std::vector<WaveImage> chimes;
+    for (int i = 0; i < 8; ++i)
+        chimes.push_back(MakeWave(i % 2 ? kLostConnectionWave : kConnectedWave));
+    for (const WaveImage& chime : chimes)
+        EXPECT_TRUE(sounds.PlayChime(chime));
+    std::vector<WaveImage> heard{player.PlayingWave()};
+    while (player.IsPlaying()) {
+        player.EndOnceSound();
+        if (player.IsPlaying())
+            heard.push_back(player.PlayingWave());
+    }
+    std::vector<WaveImage> expected{chimes.front()};
+    expected.insert(expected.end(), chimes.end() - CSoundManager::kMaxWaitingChimes, chimes.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(sounds.ChimePlaying());
 }

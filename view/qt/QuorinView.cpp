@@ -15,7 +15,7 @@
 #include "link/ProgrammingFeed.h"
 #include "patient/PatientDates.h"
 #include "platform/Thread.h"
-#include "platform/qt/QtSoundPlayer.h"
+#include "platform/qt/PulseSoundPlayer.h"
 #include "view/DisplayPar.h"
 #include "view/qt/AnimateCtrl.h"
 #include "view/qt/ColorStatic.h"
@@ -112,7 +112,7 @@ CQuorinView::CQuorinView(CQuorinAppCore& app, ViewServices services, QWidget* pa
 
 std::unique_ptr<ISoundPlayer> CQuorinView::MakeSoundPlayer()
 {
-    return std::make_unique<CQtSoundPlayer>(
+    return std::make_unique<CPulseSoundPlayer>(
         [](const std::string& text) { LogEventText("CQuorinView::SoundPlayer", text); });
 }
 
