@@ -185,6 +185,14 @@ struct StripLayerSource {
     bool operator==(const StripLayerSource&) const = default;
 };
 
+// A text a backdrop shows, in view pixels: its lines as its font sets them
+// and the box it was given.
+struct BackdropText {
+    QString text;
+    QRect lines;
+    QRect box;
+};
+
 // The waveform strips: their roles, the layers the sweep draws into, the
 // backdrops under them and the sweep itself.
 struct StripsGroup {
@@ -200,6 +208,9 @@ struct StripsGroup {
     // Each strip's label, grid and marks, and what they were drawn from.
     std::array<QImage, 4> backdrops;
     BackdropState backdropState;
+    // What the backdrops show where: texts and marks (ticks, steps).
+    std::array<std::vector<BackdropText>, 4> backdropTexts;
+    std::array<std::vector<QRect>, 4> backdropMarks;
     CSweepEngine sweep;
     int32_t maxPleth = 0;
 };
