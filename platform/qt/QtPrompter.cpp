@@ -56,7 +56,9 @@ public:
         int widest = fontMetrics().averageCharWidth() * 70;
         if (const QScreen* where = screen())
             widest = std::min(widest, where->availableGeometry().width() / 2);
-        const int width = std::min(int(std::ceil(document()->idealWidth())) + 1, widest);
+        const std::unique_ptr<QTextDocument> unwrapped(document()->clone());
+        unwrapped->setTextWidth(-1);
+        const int width = std::min(int(std::ceil(unwrapped->idealWidth())) + 1, widest);
         return {width, heightForWidth(width)};
     }
 
@@ -87,7 +89,6 @@ int CQtPrompter::MessageBox(const std::string& text, const std::string& caption,
     box.setTextFormat(Qt::PlainText);
     const QString shown = QString::fromStdString(text);
     box.setText(shown);
-    WrapAnywhere(box, shown);
     switch (type & kMbIconMask) {
     case kMbIconError: box.setIcon(QMessageBox::Critical); break;
     case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
@@ -101,6 +102,8 @@ int CQtPrompter::MessageBox(const std::string& text, const std::string& caption,
     case kMbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    // After the icon: setting it lays the box out anew.
+    WrapAnywhere(box, shown);
     switch (box.exec()) {
     case QMessageBox::Cancel: return kIdCancel;
     case QMessageBox::Yes: return kIdYes;

@@ -408,6 +408,12 @@ TEST(QtPrompter, ALongWordWrapsAtWholeCharactersAndCopiesAsGiven)
             auto* text = box->findChild<QTextEdit*>(QStringLiteral("quorin_msgbox_text"));
             ASSERT_NE(text, nullptr);
             EXPECT_TRUE(text->isVisible());
+            // Beside the icon, every line inside the box.
+            if (const auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_icon_label"))) {
+                EXPECT_FALSE(text->geometry().intersects(icon->geometry()));
+            }
+            EXPECT_GE(text->height(), int(text->document()->size().height()));
+            EXPECT_TRUE(box->rect().contains(text->geometry()));
             for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
                 for (int i = 0; i < block.layout()->lineCount(); ++i)
                     lineStarts.push_back(block.position() + block.layout()->lineAt(i).textStart());
