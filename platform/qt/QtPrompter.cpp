@@ -1,6 +1,7 @@
 #include "platform/qt/QtPrompter.h"
 
-#include <QGridLayout>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -73,7 +74,9 @@ void WrapAnywhere(QMessageBox& box, const QString& text)
     if (label == nullptr || box.layout() == nullptr)
         return;
     auto* shown = new CMessageText(text, &box);
-    if (box.layout()->replaceWidget(label, shown) == nullptr) {
+    // The label's layout item is ours once replaced.
+    const std::unique_ptr<QLayoutItem> replaced(box.layout()->replaceWidget(label, shown));
+    if (!replaced) {
         delete shown;
         return;
     }
