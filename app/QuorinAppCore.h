@@ -95,7 +95,7 @@ public:
     RemoteConfiguration m_confirmedConfig;  // the copy confirmed last
     RemoteConfiguration m_storedConfig;     // the image of the store
     // Set when the strip layers must be redrawn at the next paint although
-    // their size has not changed (new colours, say).
+    // neither their size nor their colours have changed.
     bool m_redrawLayers = false;
 
     // Set while a remote, or the demo generator, is connected: the

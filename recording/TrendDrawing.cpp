@@ -83,6 +83,14 @@ std::string OneDecimal(double value)
 
 }  // namespace
 
+std::string TrendLabel::OneLineCaption() const
+{
+    std::string line = caption;
+    if (const std::size_t at = line.find("\r\n"); at != std::string::npos)
+        line.replace(at, 2, " ");
+    return line;
+}
+
 TrendLabel TrendLabels(int channelType, uint16_t top, uint16_t bottom, uint8_t heartRateSource,
                        const TrendUnits& units, float ambientPressure)
 {

@@ -61,9 +61,18 @@ struct TrendGeometry {
     // The curve's limits inside band i.
     int32_t TopLimit(int i) const { return i == 0 ? 3 : UpperLine(i) + 3; }
     int32_t BottomLimit(int i) const { return LowerLine(i) - 3; }
-    // The tops of the 16-pixel label lines of band i.
+    // The tops of the label lines of band i, `line` pixels high (at least
+    // the 16 of the values' font size).
     int32_t TopLabelY(int i) const { return i == 0 ? UpperLine(i) - 2 : UpperLine(i) + 2; }
-    int32_t BottomLabelY(int i) const { return LowerLine(i) - 2 - kTrendLabelLine; }
+    int32_t BottomLabelY(int i, int32_t line = kTrendLabelLine) const { return LowerLine(i) - 2 - line; }
+    // Between band i's two value lines, a pixel clear of each: the caption's
+    // room; empty when the band has none.
+    int32_t CaptionTop(int i, int32_t line = kTrendLabelLine) const { return TopLabelY(i) + line + 1; }
+    int32_t CaptionHeight(int i, int32_t line = kTrendLabelLine) const
+    {
+        const int32_t room = BottomLabelY(i, line) - 1 - CaptionTop(i, line);
+        return room > 0 ? room : 0;
+    }
     int32_t X(int k) const { return int32_t(int64_t(k) * span / (kTrendPlotSamples - 1)); }
 };
 
@@ -91,6 +100,8 @@ std::vector<TrendPoint> TrendCurve(int band, const TrendChannel& channel, std::s
 
 struct TrendLabel {
     std::string caption;  // two lines, "\r\n" between
+    // The caption on one line, for a band too low for two.
+    std::string OneLineCaption() const;
     std::string top;
     std::string bottom;
 };

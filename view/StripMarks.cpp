@@ -75,6 +75,18 @@ LayoutRect ScaleTextRect(const LayoutRect& strip, StripPoint at, int32_t units, 
     return RectAt(left, top, width, lineHeight);
 }
 
+LayoutRect AboveTicks(const LayoutRect& strip, LayoutRect text)
+{
+    const double tickTop = strip.top + strip.Height() / 2.0 - (kTickLineY + 2) * strip.Height() / 50.0;
+    const int32_t limit = int32_t(std::floor(tickTop)) - 1;
+    const int32_t up = text.bottom - limit;
+    if (up > 0) {
+        text.top -= up;
+        text.bottom -= up;
+    }
+    return text;
+}
+
 bool StepOnTickLine(const ScaleStep& step)
 {
     return step.line.front().y == kTickLineY;

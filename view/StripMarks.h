@@ -62,6 +62,11 @@ int32_t ScaleTextPixels(int32_t stripHeight, int32_t units, int32_t largest);
 // 50 up from the middle), centred on it when smaller, and inside the strip.
 LayoutRect ScaleTextRect(const LayoutRect& strip, StripPoint at, int32_t units, int32_t width, int32_t lineHeight);
 
+// A scale text whose line would reach down to the ticks' tops rises until
+// a pixel row stands clear between them (a tick inside a word reads as a
+// letter).
+LayoutRect AboveTicks(const LayoutRect& strip, LayoutRect text);
+
 // A step that stands on the ticks' line (the CO2 strip's, the Brindle's
 // cuff) runs under the line of "seconds": "seconds" moves right of the step,
 // and the step's text rises clear above it. The rects are in pixels, as

@@ -1,39 +1,86 @@
 #include "platform/qt/QtPrompter.h"
 
+#include <QLayout>
+#include <QLayoutItem>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
-// A word longer than this many characters may break anywhere.
-constexpr int kLongWord = 30;
-
-// The box wraps its text only between words, and sizes itself to the
-// longest one: a long unbroken text (a remote's message) would make it
-// wider than a small screen. Such a word gets a break chance, which shows
-// no mark, after each of its characters.
-QString Breakable(const QString& text)
-{
-    static const QChar kBreak(0x200B);
-    QString out;
-    out.reserve(text.size());
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !text.at(i).isSpace())
-            continue;
-        const QStringView word = QStringView(text).mid(start, i - start);
-        if (word.size() > kLongWord) {
-            for (const QChar c : word) {
-                out += c;
-                out += kBreak;
-            }
-        } else {
-            out += word;
-        }
-        if (i < text.size())
-            out += text.at(i);
-        start = i + 1;
+// The box's own label wraps only between words and grows to its longest
+// word: a path or a remote's message without a space would make the box
+// wider than a small screen. This text stands in its place: it wraps
+// between words and, inside a word longer than the line, between whole
+// characters, and holds the text unchanged, so that what is selected,
+// copied or read aloud is what was given.
+class CMessageText : public QTextEdit {
+public:
+    CMessageText(const QString& text, QWidget* parent) : QTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("quorin_msgbox_text"));
+        setFrameShape(QFrame::NoFrame);
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // The buttons keep the keyboard; a click selects here.
+        setFocusPolicy(Qt::ClickFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDocumentMargin(0);
+        // The dialog's background shows through, as under a label.
+        viewport()->setAutoFillBackground(false);
+        setPlainText(text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    return out;
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setTextWidth(std::max(width, 1));
+        return int(std::ceil(measure->size().height()));
+    }
+
+    QSize sizeHint() const override
+    {
+        // One line as long as the text, up to a comfortable reading width
+        // that also leaves the box well inside the screen.
+        int widest = fontMetrics().averageCharWidth() * 70;
+        if (const QScreen* where = screen())
+            widest = std::min(widest, where->availableGeometry().width() / 2);
+        const std::unique_ptr<QTextDocument> unwrapped(document()->clone());
+        unwrapped->setTextWidth(-1);
+        const int width = std::min(int(std::ceil(unwrapped->idealWidth())) + 1, widest);
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// The box's label keeps the text (a copy of the whole box reads it there)
+// but gives its place to the wrapping text.
+void WrapAnywhere(QMessageBox& box, const QString& text)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr || box.layout() == nullptr)
+        return;
+    auto* shown = new CMessageText(text, &box);
+    // The label's layout item is ours once replaced.
+    const std::unique_ptr<QLayoutItem> replaced(box.layout()->replaceWidget(label, shown));
+    if (!replaced) {
+        delete shown;
+        return;
+    }
+    label->hide();
 }
 
 }  // namespace
@@ -42,8 +89,9 @@ int CQtPrompter::MessageBox(const std::string& text, const std::string& caption,
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(Breakable(QString::fromStdString(text)));
     box.setTextFormat(Qt::PlainText);
+    const QString shown = QString::fromStdString(text);
+    box.setText(shown);
     switch (type & kMbIconMask) {
     case kMbIconError: box.setIcon(QMessageBox::Critical); break;
     case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
@@ -57,6 +105,8 @@ int CQtPrompter::MessageBox(const std::string& text, const std::string& caption,
     case kMbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    // After the icon: setting it lays the box out anew.
+    WrapAnywhere(box, shown);
     switch (box.exec()) {
     case QMessageBox::Cancel: return kIdCancel;
     case QMessageBox::Yes: return kIdYes;

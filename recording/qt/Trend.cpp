@@ -1,12 +1,14 @@
 #include "recording/qt/Trend.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 #include "app/ValueHelpers.h"
 #include "link/LiveData.h"
@@ -24,6 +26,10 @@ constexpr int kLabelOverhang = 12;
 // The title bar, until the owner's frame tells its height.
 constexpr int kFrameGuess = 32;
 constexpr char kDashes[] = "------";
+// Below this no label reads.
+constexpr int kSmallestLabelPixels = 6;
+// The ticks rise this far from their band's lower line.
+constexpr int kTickHeight = 10;
 
 QColor Color(COLORREF color)
 {
@@ -34,6 +40,13 @@ QString Text(const std::string& text)
 {
     // Two-line texts keep the window system's line ends.
     return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The height of a line of text as the painter sets it, leading included.
+int LineHeight(const QFont& font)
+{
+    const QRect plenty(0, 0, 1000, 1000);
+    return QFontMetrics(font).boundingRect(plenty, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0")).height();
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* id, const char* text, const QRect& where)
@@ -240,6 +253,8 @@ void CTrend::DrawTrends()
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.translate(kPlotLeft - ImageRect().left(), 0);
+    m_drawnTexts.clear();
+    m_drawnMarks.clear();
     DrawGrid(painter, geometry);
     if (channels.count > 0) {
         DrawLabels(painter, geometry);
@@ -255,41 +270,116 @@ void CTrend::DrawTrends()
     update(ImageRect());
 }
 
+void CTrend::DrawText(QPainter& painter, const QRect& box, int flags, const QString& text)
+{
+    painter.drawText(box, flags, text);
+    const QTransform& at = painter.transform();
+    m_drawnTexts.push_back({text, at.mapRect(painter.fontMetrics().boundingRect(box, flags, text)), at.mapRect(box)});
+}
+
+void CTrend::DrawMark(QPainter& painter, const QLine& line)
+{
+    painter.drawLine(line);
+    // The pen's square ends reach half its width past each end.
+    const int half = std::max(painter.pen().width(), 1) / 2;
+    const QRect covered = QRect(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half);
+    m_drawnMarks.push_back(painter.transform().mapRect(covered));
+}
+
 void CTrend::DrawGrid(QPainter& painter, const TrendGeometry& g)
 {
     const QColor grey = Color(kTrendFrameColor);
     painter.setPen(QPen(grey, 4));
-    painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(0, g.height), QPoint(g.width, g.height), QPoint(g.width, 0)}));
+    const QPoint corners[] = {QPoint(0, 0), QPoint(0, g.height), QPoint(g.width, g.height), QPoint(g.width, 0)};
+    for (std::size_t k = 0; k < 4; ++k)
+        DrawMark(painter, QLine(corners[k], corners[(k + 1) % 4]));
     painter.setFont(m_noteFont);
+    const QString minutes = QStringLiteral("minutes");
+    const QFontMetrics metrics(m_noteFont);
     for (int i = 0; i < g.count; ++i) {
         const int y = g.LowerLine(i);
         painter.setPen(QPen(grey, 4));
-        painter.drawLine(0, y, g.width, y);
+        DrawMark(painter, QLine(0, y, g.width, y));
         painter.setPen(QPen(grey, 1));
         for (int t = 0; t < kTrendTicks; ++t)
-            painter.drawLine(t * g.col, y, t * g.col, y - 10);
-        painter.drawText(QRect(4, y - 16, 100, 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("minutes"));
+            DrawMark(painter, QLine(t * g.col, y, t * g.col, y - kTickHeight));
+        // Above the ticks' tops, so that no tick stands in the word.
+        const int bottom = y - kTickHeight - 2;
+        const int line = LineHeight(m_noteFont);
+        DrawText(painter, QRect(4, bottom - line, metrics.horizontalAdvance(minutes) + 4, line),
+                 Qt::AlignLeft | Qt::AlignTop, minutes);
     }
 }
 
+namespace {
+
+// How a band's labels fit: the values' font, the caption's font and which
+// of its forms (two lines, one line), the values' line height.
+struct LabelFit {
+    int valuePixels = 0;
+    int captionPixels = 0;
+    int form = 0;
+    int line = 0;
+};
+
+// Captions this large still read well; a band that gives its caption less
+// lets the values shrink first.
+constexpr int kReadableCaptionPixels = 9;
+
+}  // namespace
+
 void CTrend::DrawLabels(QPainter& painter, const TrendGeometry& g)
 {
-    painter.setFont(m_valueFont);
     const int left = -kTrendLabelStrip;
     const int width = kTrendLabelStrip - kTrendLabelGap;
     const auto align = Qt::AlignRight | Qt::AlignVCenter;
+    // The caption takes the room between the values, reaching a little past
+    // the label strip.
+    auto captionRoom = [&](int band, int line) {
+        return QRect(left - kLabelOverhang, g.CaptionTop(band, line), width + kLabelOverhang,
+                     g.CaptionHeight(band, line));
+    };
+    auto sized = [](const QFont& base, int pixels) {
+        QFont font = base;
+        font.setPixelSize(pixels);
+        return font;
+    };
     const TrendChannels& channels = m_plot.Channels();
     for (int i = 0; i < channels.count; ++i) {
         const TrendChannel& channel = channels.channel[std::size_t(i)];
         const TrendLabel label = TrendLabels(channel.type, channel.top, channel.bottom, g_liveData.heartRateSource,
                                              m_view.Units(), g_liveData.ambientPressure);
+        const QString forms[] = {Text(label.caption), Text(label.OneLineCaption())};
+
+        // The values keep their font while the caption, at a smaller one,
+        // still reads; the caption never gets a box it does not fit.
+        std::optional<LabelFit> best;
+        for (int value = m_valueFont.pixelSize(); value >= kSmallestLabelPixels; --value) {
+            const int line = LineHeight(sized(m_valueFont, value));
+            const QRect room = captionRoom(i, line);
+            std::optional<LabelFit> fit;
+            for (int caption = value; caption >= kSmallestLabelPixels && !fit; --caption) {
+                const QFontMetrics metrics(sized(m_valueFont, caption));
+                for (int form = 0; form < 2 && !fit; ++form)
+                    if (room.contains(metrics.boundingRect(room, align, forms[form])))
+                        fit = LabelFit{value, caption, form, line};
+            }
+            if (fit && (!best || fit->captionPixels > best->captionPixels))
+                best = fit;
+            if (best && best->captionPixels >= kReadableCaptionPixels)
+                break;
+        }
+        const LabelFit fit = best.value_or(
+            LabelFit{m_valueFont.pixelSize(), 0, 0, LineHeight(m_valueFont)});
+
         painter.setPen(Color(TrendChannelColor(channel.type)));
-        const QRect top(left, g.TopLabelY(i), width, kTrendLabelLine);
-        const QRect bottom(left, g.BottomLabelY(i), width, kTrendLabelLine);
-        painter.drawText(top, align, Text(label.top));
-        painter.drawText(bottom, align, Text(label.bottom));
-        painter.drawText(QRect(left, top.bottom() + 1, width, bottom.top() - top.bottom() - 1), align,
-                         Text(label.caption));
+        painter.setFont(sized(m_valueFont, fit.valuePixels));
+        DrawText(painter, QRect(left, g.TopLabelY(i), width, fit.line), align, Text(label.top));
+        DrawText(painter, QRect(left, g.BottomLabelY(i, fit.line), width, fit.line), align, Text(label.bottom));
+        if (fit.captionPixels > 0) {
+            painter.setFont(sized(m_valueFont, fit.captionPixels));
+            DrawText(painter, captionRoom(i, fit.line), align, forms[fit.form]);
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <QRect>
+#include <QString>
+#include <vector>
 
 #include "recording/TrendDrawing.h"
 #include "recording/TrendPlot.h"
@@ -40,6 +43,16 @@ public:
     const QImage& Image() const { return m_image; }
     QRect ImageRect() const;
     CPushPinButton& Pin() const { return *m_pin; }
+    // What the last drawing wrote where, in the image's pixels: each text's
+    // lines as its font sets them, the box it was given, and the grid's
+    // lines and ticks, so that a check can see nothing cut or crossed.
+    struct DrawnText {
+        QString text;
+        QRect lines;
+        QRect box;
+    };
+    const std::vector<DrawnText>& DrawnTexts() const { return m_drawnTexts; }
+    const std::vector<QRect>& DrawnMarks() const { return m_drawnMarks; }
     bool TimerRunning(int id) const;
 
     void reject() override;
@@ -56,6 +69,8 @@ private:
     void DrawTrends();
     void DrawGrid(QPainter& painter, const TrendGeometry& geometry);
     void DrawLabels(QPainter& painter, const TrendGeometry& geometry);
+    void DrawText(QPainter& painter, const QRect& box, int flags, const QString& text);
+    void DrawMark(QPainter& painter, const QLine& line);
     void DrawCurves(QPainter& painter, const TrendGeometry& geometry, const CTrendPlot::Shown& shown);
     void ShowFullPlotControls();
     void PaintBar(bool live);
@@ -75,5 +90,7 @@ private:
     QFont m_valueFont;
     QFont m_noteFont;
     QImage m_image;
+    std::vector<DrawnText> m_drawnTexts;
+    std::vector<QRect> m_drawnMarks;
     bool m_pastShown = false;
 };

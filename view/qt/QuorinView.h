@@ -319,6 +319,10 @@ public:
     const BoxMetrics& Metrics() const { return m_plan.metrics; }
     const NumericsLayout& Layout() const { return m_plan.layout; }
     const StripRoles& Roles() const { return m_strips.roles; }
+    // Strip k's label and scale texts and its marks, as its backdrop was
+    // last drawn.
+    const std::vector<BackdropText>& BackdropTexts(int k) const { return m_strips.backdropTexts.at(std::size_t(k)); }
+    const std::vector<QRect>& BackdropMarks(int k) const { return m_strips.backdropMarks.at(std::size_t(k)); }
     CColorStatic* ValueBox(int slot) const;
     CColorStatic* LimitBox(int box) const;
     const CTrendStore& Trend() const { return m_trendState.trend; }

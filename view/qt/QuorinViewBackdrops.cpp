@@ -80,6 +80,8 @@ bool CQuorinView::PrepareBackdrops(const StripLayout& strips)
     COLORREF color = 0;
     for (int k = 0; k < int(m_strips.backdrops.size()); ++k) {
         QImage& backdrop = m_strips.backdrops[k];
+        m_strips.backdropTexts[std::size_t(k)].clear();
+        m_strips.backdropMarks[std::size_t(k)].clear();
         if (k >= strips.count) {
             backdrop = QImage();
             continue;
@@ -114,7 +116,10 @@ void CQuorinView::DrawBackdrop(QPainter& painter, int k, const StripLayout& stri
         painter.setPen(Qt::black);
         QString text = QString::fromStdString(label.text);
         text.remove(QLatin1Char('\r'));
-        painter.drawText(labelRect, Qt::AlignCenter, text.trimmed());
+        text = text.trimmed();
+        painter.drawText(labelRect, Qt::AlignCenter, text);
+        m_strips.backdropTexts[std::size_t(k)].push_back(
+            {text, painter.fontMetrics().boundingRect(labelRect, Qt::AlignCenter, text), labelRect});
     }
     if (state.grid != 0 && StripShowsGrid(k, state.roles, state.deviceKind, state.featureBits))
         painter.drawImage(QPointF(s.left, s.top), m_strips.grid, ImagePixels(m_strips.grid, QRect(0, 0, s.Width(), s.Height())));
@@ -133,7 +138,13 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
     const double c = rect.Height();
     // Over whatever places the painter's image on the view.
     const QTransform base = painter.transform();
-    const QTransform mapping = Anisotropic(2000, 50, rect.Width(), -c, rect.left, rect.top + c / 2) * base;
+    const QTransform onView = Anisotropic(2000, 50, rect.Width(), -c, rect.left, rect.top + c / 2);
+    const QTransform mapping = onView * base;
+    std::vector<BackdropText>& shownTexts = m_strips.backdropTexts[std::size_t(strip)];
+    std::vector<QRect>& shownMarks = m_strips.backdropMarks[std::size_t(strip)];
+    auto mark = [&](QPointF a, QPointF b) {
+        shownMarks.push_back(QRectF(onView.map(a), onView.map(b)).normalized().toAlignedRect().adjusted(0, 0, 1, 1));
+    };
 
     painter.save();
     painter.setTransform(mapping);
@@ -147,15 +158,20 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
     // The font is sized for `units` and stays so for the drawing.
     auto place = [&](StripPoint at, int32_t units, const QString& text) {
         font.setPixelSize(ScaleTextPixels(rect.Height(), units, largest * units / kScaleTextUnits));
-        const QFontMetrics metrics(font);
-        return ScaleTextRect(rect, at, units, metrics.horizontalAdvance(text), metrics.height());
+        // The box the painter sets the text in, leading and a slanted last
+        // letter included.
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000),
+                                                             Qt::AlignLeft | Qt::AlignTop, text);
+        return ScaleTextRect(rect, at, units, needed.width(), needed.height());
     };
     auto drawAt = [&](const LayoutRect& r, const QString& text) {
         painter.save();
         painter.setTransform(base);
         painter.setFont(font);
-        painter.drawText(QRect(r.left, r.top, r.Width(), r.Height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                         text);
+        const QRect box(r.left, r.top, r.Width(), r.Height());
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+        painter.drawText(box, flags, text);
+        shownTexts.push_back({text, painter.fontMetrics().boundingRect(box, flags, text), box});
         painter.restore();
     };
     auto drawText = [&](StripPoint at, int32_t units, const QString& text) { drawAt(place(at, units, text), text); };
@@ -172,16 +188,20 @@ void CQuorinView::DrawScaleMarks(QPainter& painter, int strip, const LayoutRect&
         for (const StripPoint& p : step->line)
             line.append(QPointF(p.x, p.y));
         painter.drawPolyline(line);
+        for (qsizetype i = 1; i < line.size(); ++i)
+            mark(line[i - 1], line[i]);
     }
 
     const int32_t spacing = SecondTickSpacing(gasStrip, kind, state.ecgSweep, state.co2Sweep);
-    for (int32_t x = 0; x <= 2000; x += spacing)
+    for (int32_t x = 0; x <= 2000; x += spacing) {
         painter.drawLine(QPointF(x, kTickLineY), QPointF(x, kTickLineY + 2));
+        mark(QPointF(x, kTickLineY), QPointF(x, kTickLineY + 2));
+    }
     const QString seconds = QStringLiteral("seconds");
-    LayoutRect secondsRect = place(SecondsTextAt(respStrip && co2), kScaleTextUnits, seconds);
+    LayoutRect secondsRect = AboveTicks(rect, place(SecondsTextAt(respStrip && co2), kScaleTextUnits, seconds));
     if (step) {
         const QString text = QString::fromStdString(step->text);
-        LayoutRect stepRect = place(step->textAt, kScaleTextUnits, text);
+        LayoutRect stepRect = AboveTicks(rect, place(step->textAt, kScaleTextUnits, text));
         if (StepOnTickLine(*step)) {
             const ScaleTextRects apart = ApartFromBaseStep(rect, *step, stepRect, secondsRect);
             stepRect = apart.step;

@@ -86,8 +86,9 @@ void CQuorinView::AppendEcgData(int32_t count)
 
 QTransform CQuorinView::LayerMapping(double windowWidth, double windowHeight, bool fromMiddle) const
 {
-    return Anisotropic(windowWidth, windowHeight, m_strips.layerWidth, -m_strips.layerHeight, 0,
-                       fromMiddle ? m_strips.layerHeight / 2.0 : m_strips.layerHeight);
+    const StripLayerSource& layers = m_strips.layerSource;
+    return Anisotropic(windowWidth, windowHeight, layers.width, -layers.height, 0,
+                       fromMiddle ? layers.height / 2.0 : layers.height);
 }
 
 void CQuorinView::DrawEcgSegment(const EcgSegment& segment, const SweepSettings& settings)

@@ -66,17 +66,24 @@ void CQuorinView::ResetWaveformStrips()
 
 bool CQuorinView::PrepareStripLayers(const LayoutRect& stripRect)
 {
-    const int32_t width = std::max(stripRect.Width(), 0);
-    const int32_t height = std::max(stripRect.Height(), 0);
+    const RemoteConfiguration& config = m_app.m_config;
+    StripLayerSource source;
+    source.width = std::max(stripRect.Width(), 0);
+    source.height = std::max(stripRect.Height(), 0);
     // The layers hold the screen's pixels: a window moved to a screen of
     // another density gets new ones.
-    const double ratio = devicePixelRatio();
-    if (!m_strips.grid.isNull() && width == m_strips.layerWidth && height == m_strips.layerHeight && !m_app.m_redrawLayers &&
-        m_strips.grid.devicePixelRatio() == ratio)
+    source.ratio = devicePixelRatio();
+    // A new colour profile comes from the configuration, a new patient's
+    // settings or an import alike: the colours are part of the layers.
+    source.background = config.backgroundColor;
+    source.grid = config.gridColor;
+    if (!m_strips.grid.isNull() && source == m_strips.layerSource && !m_app.m_redrawLayers)
         return false;
     m_app.m_redrawLayers = false;
-    m_strips.layerWidth = width;
-    m_strips.layerHeight = height;
+    m_strips.layerSource = source;
+    const int32_t width = source.width;
+    const int32_t height = source.height;
+    const double ratio = source.ratio;
 
     // Every strip has its layer whatever the current count (the model can
     // change), each of the strips' size in the screen's pixels: a new size
@@ -92,12 +99,11 @@ bool CQuorinView::PrepareStripLayers(const LayoutRect& stripRect)
     }
     FillLayers();
 
-    const RemoteConfiguration& config = m_app.m_config;
-    m_strips.grid.fill(ToQColor(config.backgroundColor));
+    m_strips.grid.fill(ToQColor(source.background));
     if (width > 0 && height > 0) {
         QPainter painter(&m_strips.grid);
         painter.setTransform(Anisotropic(200, 50, width, -height, 0, height));
-        painter.setPen(HairlinePen(config.gridColor));
+        painter.setPen(HairlinePen(source.grid));
         for (int x = 0; x <= 200; x += 5)
             painter.drawLine(QPointF(x, 0), QPointF(x, 50));
         for (int y = 0; y <= 50; y += 5)

@@ -173,6 +173,26 @@ struct PaneGroup {
     CLinkIconRule linkIcon;
 };
 
+// The strips' size in view pixels, the screen's density and the colours
+// the grid and the cleared layers take.
+struct StripLayerSource {
+    int32_t width = 0;
+    int32_t height = 0;
+    double ratio = 0;
+    COLORREF background = 0;
+    COLORREF grid = 0;
+
+    bool operator==(const StripLayerSource&) const = default;
+};
+
+// A text a backdrop shows, in view pixels: its lines as its font sets them
+// and the box it was given.
+struct BackdropText {
+    QString text;
+    QRect lines;
+    QRect box;
+};
+
 // The waveform strips: their roles, the layers the sweep draws into, the
 // backdrops under them and the sweep itself.
 struct StripsGroup {
@@ -182,11 +202,15 @@ struct StripsGroup {
     // What of each layer is known clear; written by the layer painters, and
     // emptied when a layer is filled.
     std::array<ClearColumns, 4> clearColumns;
-    int32_t layerWidth = 0;
-    int32_t layerHeight = 0;
+    // What the grid and the layers were built from: the next paint builds
+    // them anew when any of it differs, whoever changed it.
+    StripLayerSource layerSource;
     // Each strip's label, grid and marks, and what they were drawn from.
     std::array<QImage, 4> backdrops;
     BackdropState backdropState;
+    // What the backdrops show where: texts and marks (ticks, steps).
+    std::array<std::vector<BackdropText>, 4> backdropTexts;
+    std::array<std::vector<QRect>, 4> backdropMarks;
     CSweepEngine sweep;
     int32_t maxPleth = 0;
 };

@@ -4,17 +4,24 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "../AppTestSupport.h"
 #include "app/AboutTexts.h"
@@ -375,34 +382,62 @@ TEST(QtPrompter, ShowsThePlainTextWithTheRightIconAndReturnsTheButton)
     EXPECT_EQ(buttons, 3);
 }
 
-// A remote's message of 200 characters without a space: the box wraps it
-// and fits a 1024-pixel screen, and the screen it is on, every character
-// still shown.
-TEST(QtPrompter, WrapsALongUnbrokenTextToFitASmallScreen)
+// A long text without a space (a remote's message, a path with an emoji
+// and letters with combining accents) wraps inside a box that fits a
+// 1024-pixel screen, each line starting between whole characters, and what
+// a user selects and copies from the box is the text as given.
+TEST(QtPrompter, ALongWordWrapsAtWholeCharactersAndCopiesAsGiven)
 {
-    std::string message;
+    std::string unbroken;
     for (int i = 0; i < 200; ++i)
-        message += char('A' + i % 26);
-    CQtPrompter prompter;
-    int width = 0, lines = 0, screenWidth = 0;
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        width = box->frameGeometry().width();
-        screenWidth = box->screen()->availableGeometry().width();
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        ASSERT_NE(label, nullptr);
-        lines = label->height() / label->fontMetrics().lineSpacing();
-        shown = label->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    EXPECT_EQ(prompter.MessageBox(message, "Message from Remote", kMbIconWarning), kIdOk);
-    EXPECT_GT(width, 0);
-    EXPECT_LE(width, std::min(1024, screenWidth));
-    EXPECT_GE(lines, 2) << "the text wraps";
-    shown.remove(QChar(0x200B));
-    EXPECT_EQ(shown.toStdString(), message);
+        unbroken += char('A' + i % 26);
+    const std::string path = "The episode could not be saved to /home/vet/Documents/Norq_Patient_Episodes/"
+                             "Cle\u0301ment_\U0001F436_Mu\u0308ller_and_Zoe\u0308/20261213_101500.qre.";
+    for (const std::string& message : {unbroken, path}) {
+        SCOPED_TRACE(message);
+        CQtPrompter prompter;
+        int width = 0, screenWidth = 0, lines = 0;
+        QString copied, kept;
+        std::vector<int> lineStarts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->frameGeometry().width();
+            screenWidth = box->screen()->availableGeometry().width();
+            kept = box->text();
+            auto* text = box->findChild<QTextEdit*>(QStringLiteral("quorin_msgbox_text"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->isVisible());
+            // Beside the icon, every line inside the box.
+            if (const auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_icon_label"))) {
+                EXPECT_FALSE(text->geometry().intersects(icon->geometry()));
+            }
+            EXPECT_GE(text->height(), int(text->document()->size().height()));
+            EXPECT_TRUE(box->rect().contains(text->geometry()));
+            for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+                for (int i = 0; i < block.layout()->lineCount(); ++i)
+                    lineStarts.push_back(block.position() + block.layout()->lineAt(i).textStart());
+            lines = int(lineStarts.size());
+            // As a user does: select all of it, copy.
+            text->selectAll();
+            text->copy();
+            copied = QGuiApplication::clipboard()->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QGuiApplication::clipboard()->clear();
+        EXPECT_EQ(prompter.MessageBox(message, "Message from Remote", kMbIconWarning), kIdOk);
+        const QString given = QString::fromStdString(message);
+        EXPECT_EQ(copied, given);
+        EXPECT_EQ(kept, given);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, std::min(1024, screenWidth));
+        EXPECT_GE(lines, 2) << "the text wraps";
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, given);
+        for (const int start : lineStarts) {
+            graphemes.setPosition(start);
+            EXPECT_TRUE(graphemes.isAtBoundary()) << "a line starts inside a character at " << start;
+        }
+    }
 }
 
 TEST(QtProfileStore, KeepsIntegersAndAnyTextAcrossReopening)

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "link/LiveData.h"
@@ -213,4 +215,41 @@ TEST_F(TrendWindow, ScrollingBackFreezesThePlotAndStopsTheRescale)
     EXPECT_TRUE(live->isVisibleTo(&trend));
     EXPECT_TRUE(trend.TimerRunning(CTrend::kRescaleTimer));
     EXPECT_EQ(Find<QLineEdit>(trend, "3630")->text(), "0:00:16:40");
+}
+
+// Seven channels on the smallest screen the program serves, a large one and
+// one so low that the window takes its least plot: every text (values,
+// captions, "minutes") lies whole inside its box and the image, and none
+// meets another text, a band's line or a tick.
+TEST_F(TrendWindow, ItsLabelsAreWholeAndApartFromEachOtherAndTheMarks)
+{
+    g_liveData.deviceKind = kDeviceSelvo;
+    g_liveData.featureBits = 0x7F;
+    m_view.Fill(500, 150);
+    for (const QRect screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1600, 900), QRect(0, 0, 1024, 400)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
+        CTrend trend(m_view);
+        trend.FitTo(screen);
+        trend.OnTimer(CTrend::kRedrawTimer);
+        ASSERT_EQ(trend.Plot().Channels().count, 7);
+        const QRect image = trend.Image().rect();
+        const std::vector<CTrend::DrawnText>& texts = trend.DrawnTexts();
+        const std::vector<QRect>& marks = trend.DrawnMarks();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const CTrend::DrawnText& t) {
+                      return t.text == QStringLiteral("minutes");
+                  }),
+                  7);
+        EXPECT_EQ(texts.size(), std::size_t(7 * 4)) << "two values, a caption and \"minutes\" a channel";
+        EXPECT_GT(marks.size(), std::size_t(7 * kTrendTicks));
+        for (std::size_t a = 0; a < texts.size(); ++a) {
+            const CTrend::DrawnText& t = texts[a];
+            SCOPED_TRACE(t.text.toStdString());
+            EXPECT_TRUE(t.box.contains(t.lines)) << "cut by its box " << t.box.x() << "," << t.box.y() << " " << t.box.width() << "x" << t.box.height() << " lines " << t.lines.x() << "," << t.lines.y() << " " << t.lines.width() << "x" << t.lines.height();
+            EXPECT_TRUE(image.contains(t.lines)) << "cut by the image";
+            for (std::size_t b = a + 1; b < texts.size(); ++b)
+                EXPECT_FALSE(t.lines.intersects(texts[b].lines)) << "meets " << texts[b].text.toStdString();
+            for (const QRect& mark : marks)
+                EXPECT_FALSE(t.lines.intersects(mark)) << "crossed at " << mark.x() << "," << mark.y();
+        }
+    }
 }

@@ -107,6 +107,16 @@ TEST_F(ViewDrawing, TheFilledCo2TraceHasNoSeamsBetweenItsSegments)
 
 namespace {
 
+// Where strip k's backdrop lies: the strip and its label, and the few rows
+// below that the ticks reach into.
+QRect BackdropArea(const StripLayout& strips, int k)
+{
+    const LayoutRect& s = strips.strips[k];
+    const LayoutRect& l = strips.labels[k];
+    return (QRect(s.left, s.top, s.Width(), s.Height()) | QRect(l.left, l.top, l.Width(), l.Height()))
+        .adjusted(0, 0, 0, 4);
+}
+
 struct Box {
     int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
     // Touching counts: a text needs a clear pixel around it.
@@ -215,6 +225,45 @@ TEST_F(ViewDrawing, TheCo2ScaleTextAndSecondsStandApartFromEachOtherAndTheStep)
             for (const QPoint& m : stepPoints)
                 EXPECT_FALSE(text.Holds(m.x(), m.y())) << "the step at " << m.x() << "," << m.y();
     }
+}
+
+// Every strip's label and scale texts on the view of the smallest screen
+// (1024 x 600 less the bars) and of a large one, for a remote with CO2 and
+// for the Brindle's cuff strips: each text lies whole in its box and in the
+// strip's backdrop, and none meets another text, a second tick or a step.
+TEST_F(ViewDrawing, StripTextsAreWholeAndApartFromEachOtherAndTheMarks)
+{
+    for (const int32_t kind : {kDeviceTarvikPlus, kDeviceBrindle})
+        for (const QSize size : {QSize(1024, 510), QSize(1920, 990)}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            CQuorinView& view = ShowFourStrips(Open(size.width(), size.height()), m_app.m_config, true);
+            g_liveData.deviceKind = kind;
+            view.ResetWaveformStrips();
+            (void)view.grab();
+            const StripLayout strips = PlanStrips(view.width(), view.height(), view.Metrics(),
+                                                  view.Layout().bandHeight, view.Roles().stripCount);
+            int seconds = 0;
+            for (int k = 0; k < strips.count; ++k) {
+                SCOPED_TRACE("strip " + std::to_string(k));
+                const QRect backdrop = BackdropArea(strips, k);
+                const std::vector<BackdropText>& texts = view.BackdropTexts(k);
+                const std::vector<QRect>& marks = view.BackdropMarks(k);
+                EXPECT_GT(marks.size(), 1u) << "the second ticks";
+                for (std::size_t a = 0; a < texts.size(); ++a) {
+                    const BackdropText& t = texts[a];
+                    SCOPED_TRACE(t.text.toStdString());
+                    seconds += t.text == QStringLiteral("seconds") ? 1 : 0;
+                    EXPECT_TRUE(t.box.contains(t.lines)) << "cut by its box " << t.box.x() << "," << t.box.y() << " " << t.box.width() << "x" << t.box.height() << " lines " << t.lines.x() << "," << t.lines.y() << " " << t.lines.width() << "x" << t.lines.height();
+                    EXPECT_TRUE(backdrop.contains(t.lines)) << "cut by the backdrop";
+                    for (std::size_t b = a + 1; b < texts.size(); ++b)
+                        EXPECT_FALSE(t.lines.intersects(texts[b].lines)) << "meets " << texts[b].text.toStdString();
+                    for (const QRect& mark : marks)
+                        EXPECT_FALSE(t.lines.intersects(mark)) << "crossed at " << mark.x() << "," << mark.y();
+                }
+            }
+            EXPECT_EQ(seconds, strips.count);
+        }
 }
 
 TEST(LayerPainter, ColumnsKnownClearAreNotShownAgainAndTheLayerIsTheSame)

@@ -13,7 +13,9 @@
 #include "patient/qt/PatientInfoDlg.h"
 #include "patient/qt/VetInfoDlg.h"
 #include "platform/MemoryProfileStore.h"
+#include "tests/view/qt/StripStream.h"
 #include "tests/view/qt/ViewFixture.h"
+#include "view/ViewLayout.h"
 #include "view/qt/ColorStatic.h"
 
 namespace {
@@ -140,6 +142,48 @@ TEST_F(ViewPatient, NewPatientAsksBeforeStoppingARecordingAndFilesANewRecord)
     view.OnFileConnect();
     EXPECT_FALSE(view.IsRecording());
     EXPECT_EQ(view.m_patient.info.name, kToday);
+}
+
+// A new patient reloads the stored settings; a stored "Sound Profile" of
+// another colour scheme shows on the strips at once: the grid in its grid
+// colour, the strip in its background, nothing left of the old grid.
+TEST_F(ViewPatient, ANewPatientsColourProfileRecoloursTheStripGridAtOnce)
+{
+    CQuorinView& view = ShowFourStrips(OpenWith([](CPatientInfoDlg&) { return false; }), m_app.m_config, true);
+    ASSERT_TRUE(Store()->WriteProfileInt(kSectionValues, kValueGrid, 1));
+    auto count = [&](COLORREF color) {
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const StripLayout strips = PlanStrips(view.width(), view.height(), view.Metrics(),
+                                              view.Layout().bandHeight, view.Roles().stripCount);
+        const LayoutRect& s = strips.strips[0];
+        const QColor wanted = ToQColor(color);
+        // The composition may round a channel by one.
+        auto near = [&](QRgb p) {
+            return std::abs(qRed(p) - wanted.red()) <= 1 && std::abs(qGreen(p) - wanted.green()) <= 1 &&
+                   std::abs(qBlue(p) - wanted.blue()) <= 1;
+        };
+        int n = 0;
+        for (int y = s.top; y < s.bottom; ++y)
+            for (int x = s.left; x < s.right; ++x)
+                n += near(image.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    const RemoteConfiguration before = m_app.m_config;
+    ASSERT_GT(count(before.gridColor), 0);
+
+    const int32_t other = before.soundProfile == 2 ? 1 : 2;
+    ASSERT_TRUE(Store()->WriteProfileInt(kSectionValues, kValueSoundProfile, other));
+    view.OnNewPatient();
+    const RemoteConfiguration& after = m_app.m_config;
+    ASSERT_EQ(after.soundProfile, other);
+    ASSERT_NE(after.gridColor, before.gridColor);
+    ASSERT_NE(after.backgroundColor, before.backgroundColor);
+    Paint();
+    EXPECT_EQ(count(before.gridColor), 0);
+    const int grid = count(after.gridColor);
+    const int background = count(after.backgroundColor);
+    EXPECT_GT(grid, 0);
+    EXPECT_GT(background, grid) << "the strip's background is the new one";
 }
 
 class FakeAVImark : public IAVImark {
