@@ -1,6 +1,10 @@
 #include "platform/qt/QtPrompter.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
 
 namespace {
 
@@ -42,8 +46,26 @@ int CQtPrompter::MessageBox(const std::string& text, const std::string& caption,
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(Breakable(QString::fromStdString(text)));
     box.setTextFormat(Qt::PlainText);
+    const QString whole = Breakable(QString::fromStdString(text));
+    box.setText(whole);
+    // A text taller than the screen would push the buttons off it: the box
+    // shows its start, and the whole text scrolls under "Show Details...".
+    const QScreen* screen = m_parent != nullptr ? m_parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() / 2 : 300;
+    // The box lays its text out only when shown: measure it at a narrow
+    // width, which errs towards scrolling.
+    const QFontMetrics metrics(box.font());
+    auto tall = [&](const QString& shown) {
+        return metrics.boundingRect(QRect(0, 0, 400, 1 << 20), Qt::TextWordWrap, shown).height() > room;
+    };
+    if (tall(whole)) {
+        QString start = whole;
+        while (start.size() > 40 && tall(start))
+            start.truncate(start.size() * 3 / 4);
+        box.setText(start + QStringLiteral("..."));
+        box.setDetailedText(QString::fromStdString(text));
+    }
     switch (type & kMbIconMask) {
     case kMbIconError: box.setIcon(QMessageBox::Critical); break;
     case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;

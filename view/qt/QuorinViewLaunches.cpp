@@ -94,8 +94,15 @@ void CQuorinView::OnImportSettings()
         return;
     m_settingsFilePath = *path;
     std::string refusal;
-    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey, &refusal)) {
-        if (refusal.empty()) {
+    CQuorinAppCore::ImportNotes notes;
+    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey, &refusal, &notes)) {
+        if (!notes.notSaved.empty()) {
+            LogEvent(kImportTag, "The settings from %s could not be saved: %s; the settings are unchanged.",
+                     path->c_str(), notes.notSaved.c_str());
+            Prompter().MessageBox("The settings could not be saved: " + notes.notSaved +
+                                      ".\n\nThe settings were not changed.",
+                                  "Import Settings Error", kMbOk | kMbIconWarning);
+        } else if (refusal.empty()) {
             LogEvent(kImportTag, "The settings could not be imported from %s; they are unchanged.", path->c_str());
             Prompter().MessageBox("The settings could not be read from the file\n" + *path +
                                       "\n\nIt is missing, unreadable or not a Quorin settings file. The settings "
@@ -109,6 +116,17 @@ void CQuorinView::OnImportSettings()
                                   "Import Settings Error", kMbOk | kMbIconWarning);
         }
         return;
+    }
+    if (!notes.kept.empty()) {
+        // An export of an older version lacks what it did not have yet.
+        std::string kept;
+        for (const std::string& entry : notes.kept)
+            kept += (kept.empty() ? "" : ", ") + entry;
+        LogEvent(kImportTag, "The settings were imported from %s; not in the file and kept as they were: %s.",
+                 path->c_str(), kept.c_str());
+        Prompter().MessageBox("The settings were imported from\n" + *path +
+                                  "\n\nThese settings were not in the file and were kept as they were: " + kept + ".",
+                              "Import Settings", kMbOk | kMbIconInformation);
     }
     m_app.LoadSettings();
     m_app.m_storedConfig = m_app.m_config;
