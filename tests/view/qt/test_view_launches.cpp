@@ -175,6 +175,29 @@ TEST_F(ViewLaunches, ImportedLimitsAreShownAndAlarmAtOnce)
     EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above it";
 }
 
+// A species change puts that species' limits in force at once: the alarm
+// follows them before the remote sends any new value.
+TEST_F(ViewLaunches, ASpeciesChangeEvaluatesTheAlarmsAtOnce)
+{
+    for (int s = 0; s < kSpeciesCount; ++s)
+        m_app.m_config.alarmLimits[s][kParamHeartRate] = AlarmLimit{s == 1 ? 200 : 300, 20, 1, 1};
+    m_app.m_config.alarms = 1;
+    CQuorinView& view = Open(1200, 700, ViewServices{});
+    view.SetDisplayMode(0);
+    view.m_connection.connected = 1;
+    view.m_connection.live = 1;
+    g_liveData.featureBits = kFeatureEcg;
+    g_liveData.numerics[kParamHeartRate] = 250;
+    view.OnDefaultComMsg(DefaultComWParam(kComNewData, kNewDataMessages), 0);
+    CColorStatic* high = view.LimitBox(2 * kParamHeartRate);
+    ASSERT_NE(high, nullptr);
+    EXPECT_NE(high->GetBkColor(), kAlarmedBack) << "250 is below the canine 300";
+
+    view.SetDisplayMode(1);
+    EXPECT_EQ(high->text().toStdString(), "200");
+    EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above the feline 200, with no new value";
+}
+
 TEST_F(ViewLaunches, AFailedExportOrImportSaysSoAndChangesNothing)
 {
     CMemorySettingsKeys keys;
