@@ -270,3 +270,23 @@ TEST(SettingsTable, AHighBelowItsLowAtStartUpGetsTheFactoryLimits)
     EXPECT_EQ(t.Store()->ReadValue(MapSectionName("Defaults\\Alarms\\Feline\\SpO2") + "/High"),
               std::to_string(factory.high));
 }
+
+// An export of the previous release (its canine heart-rate High 180, the
+// species Feline) imports into this one and is in force after loading.
+TEST(SettingsTable, AnExportOfThePreviousReleaseImports)
+{
+    AppOnMemoryStore t;
+    StartUpWithEveryWriter(t);
+    t.app.m_config.clinic = "Hill Vets";
+    ASSERT_TRUE(t.app.SaveClinicInfo());
+    std::string refusal;
+    CQuorinAppCore::ImportNotes notes;
+    ASSERT_TRUE(t.app.RestoreSettings("HKCU", std::string(QUORIN_SOURCE_DIR) + "/tests/app/fixtures/previous-release.Quorin",
+                                      kProgramKey, &refusal, &notes))
+        << refusal;
+    EXPECT_TRUE(notes.kept.empty());
+    t.app.LoadSettings();
+    EXPECT_EQ(t.app.m_config.alarmLimits[0][kParamHeartRate].high, 180);
+    EXPECT_EQ(t.app.m_config.species, 1);
+    EXPECT_EQ(t.app.m_config.clinic, "Hill Vets") << "a value the file lacks stays";
+}
