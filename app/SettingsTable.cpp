@@ -374,7 +374,13 @@ const SettingEntry& SettingNamed(const std::string& section, const std::string& 
     return *entry;
 }
 
-const std::vector<int32_t>& AllowedValues(const std::string& section, const std::string& name)
+std::vector<int32_t> AllowedValues(const std::string& section, const std::string& name)
 {
-    return SettingNamed(section, name).allowed;
+    const SettingEntry& e = SettingNamed(section, name);
+    if (!e.allowed.empty())
+        return e.allowed;
+    std::vector<int32_t> values;
+    for (int32_t v = e.bounds.first; v <= e.bounds.last; ++v)
+        values.push_back(v);
+    return values;
 }

@@ -76,5 +76,6 @@ const SettingEntry* FindSetting(const std::string& path);
 // The entry of a named value of the record.
 const SettingEntry& SettingNamed(const std::string& section, const std::string& name);
 
-// The values the entry of `section`/`name` allows, in order (a combo's).
-const std::vector<int32_t>& AllowedValues(const std::string& section, const std::string& name);
+// The values the entry of `section`/`name` allows, in order (a combo's):
+// its set, or every number of its range.
+std::vector<int32_t> AllowedValues(const std::string& section, const std::string& name);

@@ -40,7 +40,7 @@ const std::vector<GeneralPair> kGeneralPairs = {
 };
 
 const std::vector<GeneralCombo> kGeneralCombos = {
-    {4780, {std::begin(kSpeciesNames), std::end(kSpeciesNames)}, &W::species, {0, 1, 2, 3}, -1},
+    {4780, {std::begin(kSpeciesNames), std::end(kSpeciesNames)}, &W::species, AllowedValues(kSectionValues, kValueSpecies), -1},
     {4230, {"25 mm/sec", "50 mm/sec", "100 mm/sec", "200 mm/sec"}, &W::ecgSweep, AllowedValues(kSectionValues, kValueEcgSweep), -1},
     {4250, {"6.25 mm/sec", "12.5 mm/sec", "25 mm/sec"}, &W::co2Sweep, AllowedValues(kSectionValues, kValueCO2Sweep), -1},
     {4800,
@@ -54,14 +54,14 @@ const std::vector<GeneralCombo> kGeneralCombos = {
      &W::eventCapture,
      AllowedValues(kSectionValues, kValueEventCapture),
      0},
-    {4782, {"Profile 0", "Profile 1", "Profile 2", "Profile 3"}, &W::soundProfile, {0, 1, 2, 3}, -1},
-    {4251, {"1", "2", "3", "4"}, &W::maxEcgWaveforms, {1, 2, 3, 4}, -1},
+    {4782, {"Profile 0", "Profile 1", "Profile 2", "Profile 3"}, &W::soundProfile, AllowedValues(kSectionValues, kValueSoundProfile), -1},
+    {4251, {"1", "2", "3", "4"}, &W::maxEcgWaveforms, AllowedValues(kSectionValues, kValueMaxEcgWaveforms), -1},
     {1351,
      {"Off", "10 sec", "30 sec", "1 min", "5 min", "10 min", "30 min"},
      &W::alarmSnooze,
      AllowedValues(kSectionValues, kValueAlarmSnooze),
      0},
-    {4252, {"kgs", "lbs", "g", "oz"}, &W::defaultWtUnit, {0, 1, 2, 3}, -1},
+    {4252, {"kgs", "lbs", "g", "oz"}, &W::defaultWtUnit, AllowedValues(kSectionValues, kValueDefaultWtUnit), -1},
 };
 
 bool PairBoxChecked(const GeneralPair& pair, int box, int32_t field)
