@@ -132,25 +132,6 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
             EXPECT_NE(refusal.find(e.AllowedText()), std::string::npos) << refusal;
             EXPECT_EQ(t.Store()->ReadAll(), good);
             refused += 1;
-
-            // At start-up.
-            if (!e.integer && !e.text)
-                continue;
-            ASSERT_TRUE(t.Store()->WriteValue(path, bad));
-            t.app.LoadSettings();
-            RemoteConfiguration& config = t.app.m_config;
-            std::string used;
-            if (e.integer) {
-                const auto number = ParseProfileInt(bad);
-                used = std::to_string(e.type == SettingType::Flag && number ? (*number != 0 ? 1 : 0)
-                                                                              : *e.integer(t.app.m_factoryConfig));
-                EXPECT_EQ(std::to_string(*e.integer(config)), used);
-            } else {
-                used = *e.text(t.app.m_factoryConfig);
-                EXPECT_EQ(*e.text(config), used);
-            }
-            expectedLog.push_back({e.Shown(), bad, used});
-            ASSERT_TRUE(t.Store()->ReplaceAll(good));
         }
         // Given twice, the second time in other letters or the same.
         for (const bool otherCase : {false, true}) {
@@ -170,6 +151,41 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
         }
     }
     EXPECT_GT(refused, 1000);
+
+    // At start-up, the n-th bad value of every entry at once: each is
+    // replaced on its own.
+    for (std::size_t n = 0;; ++n) {
+        bool any = false;
+        for (const SettingEntry& e : SettingsTable()) {
+            const std::vector<std::string> bad = BadValues(e);
+            if ((e.integer || e.text) && n < bad.size()) {
+                ASSERT_TRUE(t.Store()->WriteValue(PathIn(e), bad[n]));
+                any = true;
+            }
+        }
+        if (!any)
+            break;
+        t.app.LoadSettings();
+        for (const SettingEntry& e : SettingsTable()) {
+            const std::vector<std::string> bad = BadValues(e);
+            if (!(e.integer || e.text) || n >= bad.size())
+                continue;
+            SCOPED_TRACE(e.Shown() + "=" + bad[n] + " at start-up");
+            std::string used;
+            if (e.integer) {
+                const auto number = ParseProfileInt(bad[n]);
+                used = std::to_string(e.type == SettingType::Flag && number ? (*number != 0 ? 1 : 0)
+                                                                              : *e.integer(t.app.m_factoryConfig));
+                EXPECT_EQ(std::to_string(*e.integer(t.app.m_config)), used);
+            } else {
+                used = *e.text(t.app.m_factoryConfig);
+                EXPECT_EQ(*e.text(t.app.m_config), used);
+            }
+            expectedLog.push_back({e.Shown(), bad[n], used});
+        }
+        ASSERT_TRUE(t.Store()->ReplaceAll(good));
+    }
+    EXPECT_GT(expectedLog.size(), 1000u);
 
     // The log names each entry, the value found and the value used; read
     // back, each line is what was logged.
