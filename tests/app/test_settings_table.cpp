@@ -306,3 +306,23 @@ TEST(SettingsTable, AnExportOfThePreviousReleaseImports)
     EXPECT_EQ(t.app.m_config.species, 1);
     EXPECT_EQ(t.app.m_config.clinic, "Hill Vets") << "a value the file lacks stays";
 }
+
+// A file that passes but cannot be saved is told as such, not as a file
+// that could not be read, and changes nothing.
+TEST(SettingsTable, AnImportTheStoreRefusesSaysItCouldNotBeSaved)
+{
+    AppOnMemoryStore t;
+    StartUpWithEveryWriter(t);
+    const Values before = t.Store()->ReadAll();
+    Values changed = before;
+    changed[MapSectionName(kSectionValues) + "/Species"] = "2";
+    const std::string file = t.folder / "sound.Quorin";
+    std::ofstream(file) << Text(changed);
+    t.Store()->SetReadOnly(true);
+    std::string refusal;
+    CQuorinAppCore::ImportNotes notes;
+    EXPECT_FALSE(t.app.RestoreSettings("HKCU", file, kProgramKey, &refusal, &notes));
+    EXPECT_EQ(refusal, "");
+    EXPECT_FALSE(notes.notSaved.empty());
+    EXPECT_EQ(t.Store()->ReadAll(), before);
+}
