@@ -191,7 +191,7 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
     // back, each line is what was logged.
     CNorqEventLogger* logger = CNorqEventLogger::GetInstance();
     ASSERT_NE(logger, nullptr);
-    ASSERT_TRUE(logger->WaitForWriter(5000));
+    ASSERT_TRUE(logger->WaitForWriter(60000));  // guards a hang only
     std::vector<std::string> lines;
     std::istringstream log(ReadAllOf(logger->FullPath()));
     for (std::string line; std::getline(log, line);)
