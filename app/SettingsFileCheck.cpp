@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 #include "app/RemoteConfiguration.h"
 #include "app/SettingsNames.h"
