@@ -113,6 +113,7 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
     AppOnMemoryStore t;
     StartUpWithEveryWriter(t);
     const Values good = t.Store()->ReadAll();
+    const std::size_t writes = t.Store()->WriteCount();
     const std::string file = t.folder / "bad.Quorin";
     int refused = 0;
     struct Replaced {
@@ -123,14 +124,15 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
         const std::string path = PathIn(e);
         for (const std::string& bad : BadValues(e)) {
             SCOPED_TRACE(e.Shown() + "=" + bad);
-            Values values = good;
+            // The bad value with the good ones, or alone: either is refused.
+            Values values = refused % 8 == 0 ? good : Values{};
             values[path] = bad;
             std::ofstream(file, std::ios::trunc) << Text(values);
             std::string refusal;
             EXPECT_FALSE(t.app.RestoreSettings("HKCU", file, kProgramKey, &refusal));
             EXPECT_NE(refusal.find("] " + path.substr(path.rfind('/') + 1) + "="), std::string::npos) << refusal;
             EXPECT_NE(refusal.find(e.AllowedText()), std::string::npos) << refusal;
-            EXPECT_EQ(t.Store()->ReadAll(), good);
+            EXPECT_EQ(t.Store()->WriteCount(), writes) << "nothing written";
             refused += 1;
         }
         // Given twice, the second time in other letters or the same.
@@ -142,15 +144,16 @@ TEST(SettingsTable, EveryBadValueIsRefusedOnImportAndReplacedAtStartUp)
                 for (char& c : name)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             SCOPED_TRACE(e.Shown() + " twice as " + name);
-            std::ofstream(file, std::ios::trunc)
-                << Text(good) << "\n[" << e.section << "]\n" << name << "=" << good.at(path) << "\n";
+            std::ofstream(file, std::ios::trunc) << Text({{path, good.at(path)}}) << "\n[" << e.section << "]\n"
+                                                 << name << "=" << good.at(path) << "\n";
             std::string refusal;
             EXPECT_FALSE(t.app.RestoreSettings("HKCU", file, kProgramKey, &refusal));
             EXPECT_NE(refusal.find("] " + name + " is given twice"), std::string::npos) << refusal;
-            EXPECT_EQ(t.Store()->ReadAll(), good);
+            EXPECT_EQ(t.Store()->WriteCount(), writes) << "nothing written";
         }
     }
     EXPECT_GT(refused, 1000);
+    EXPECT_EQ(t.Store()->ReadAll(), good);
 
     // At start-up, the n-th bad value of every entry at once: each is
     // replaced on its own.
