@@ -117,6 +117,11 @@ void CQuorinView::OnImportSettings()
         }
         return;
     }
+    m_app.LoadSettings();
+    m_app.m_storedConfig = m_app.m_config;
+    // The imported limits are in force from now: the boxes show them and
+    // the alarms follow them without waiting for the next values.
+    SetAlarmSilence(LoadRelaxed(m_app.m_config.alarms));
     if (!notes.kept.empty()) {
         // An export of an older version lacks what it did not have yet.
         std::string kept;
@@ -128,9 +133,4 @@ void CQuorinView::OnImportSettings()
                                   "\n\nThese settings were not in the file and were kept as they were: " + kept + ".",
                               "Import Settings", kMbOk | kMbIconInformation);
     }
-    m_app.LoadSettings();
-    m_app.m_storedConfig = m_app.m_config;
-    // The imported limits are in force from now: the boxes show them and
-    // the alarms follow them without waiting for the next values.
-    SetAlarmSilence(LoadRelaxed(m_app.m_config.alarms));
 }

@@ -13,6 +13,7 @@
 #include "app/SettingsNames.h"
 #include "view/qt/ColorStatic.h"
 #include "platform/MemoryProfileStore.h"
+#include "platform/SettingsFile.h"
 #include "platform/qt/QtShellLauncher.h"
 #include "tests/view/qt/ViewFixture.h"
 
@@ -196,6 +197,45 @@ TEST_F(ViewLaunches, ASpeciesChangeEvaluatesTheAlarmsAtOnce)
     view.SetDisplayMode(1);
     EXPECT_EQ(high->text().toStdString(), "200");
     EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above the feline 200, with no new value";
+}
+
+// An import that keeps values the file lacks names them; one that cannot
+// be saved says so, not that the file could not be read.
+TEST_F(ViewLaunches, AnImportNamesWhatItKeptAndSaysWhenItCouldNotBeSaved)
+{
+    CMemorySettingsKeys keys;
+    m_app.SetRegistryKey(keys, kCompanyKey);
+    m_app.LoadSettings();
+    ASSERT_TRUE(m_app.SaveSettings());
+    CScriptedFileChooser chooser;
+    ViewServices services;
+    services.fileChooser = &chooser;
+    CQuorinView& view = Open(800, 600, std::move(services));
+    const auto store = keys.Key(SettingsScope::User, kProgramKey);
+    auto older = store->ReadAll();
+    older.erase(MapSectionName(kSectionValues) + "/Species");
+    older[MapSectionName(kSectionValues) + "/PortNum"] = "6";
+    std::string text;
+    ASSERT_TRUE(SettingsText(older, text));
+    const std::string file = Folder() + "/older.Quorin";
+    std::ofstream(file) << text;
+
+    store->SetReadOnly(true);
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    ASSERT_FALSE(m_prompter.Prompts().empty());
+    EXPECT_EQ(m_prompter.Prompts().back().text.rfind("The settings could not be saved: ", 0), 0u)
+        << m_prompter.Prompts().back().text;
+    EXPECT_EQ(m_app.m_config.portNum, 0);
+
+    store->SetReadOnly(false);
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    EXPECT_EQ(m_prompter.Prompts().back().caption, "Import Settings");
+    EXPECT_NE(m_prompter.Prompts().back().text.find("kept as they were: [Defaults\\Values] Species."),
+              std::string::npos)
+        << m_prompter.Prompts().back().text;
+    EXPECT_EQ(m_app.m_config.portNum, 6);
 }
 
 TEST_F(ViewLaunches, AFailedExportOrImportSaysSoAndChangesNothing)
