@@ -109,8 +109,8 @@ void CQuorinView::OnImportSettings()
                                       "were not changed.",
                                   "Import Settings Error", kMbOk | kMbIconWarning);
         } else {
-            LogEvent(kImportTag, "The settings file %s was refused: %s; the settings are unchanged.", path->c_str(),
-                     refusal.c_str());
+            LogEventText(kImportTag,
+                         "The settings file " + *path + " was refused: " + refusal + "; the settings are unchanged.");
             Prompter().MessageBox("The settings file\n" + *path + "\nwas refused:\n\n" + refusal +
                                       ".\n\nThe settings were not changed.",
                                   "Import Settings Error", kMbOk | kMbIconWarning);
@@ -124,13 +124,21 @@ void CQuorinView::OnImportSettings()
     SetAlarmSilence(LoadRelaxed(m_app.m_config.alarms));
     if (!notes.kept.empty()) {
         // An export of an older version lacks what it did not have yet.
-        std::string kept;
-        for (const std::string& entry : notes.kept)
-            kept += (kept.empty() ? "" : ", ") + entry;
-        LogEvent(kImportTag, "The settings were imported from %s; not in the file and kept as they were: %s.",
-                 path->c_str(), kept.c_str());
+        // The box names the first few; the log keeps them all.
+        constexpr std::size_t kNamed = 12;
+        std::string kept, named;
+        for (std::size_t i = 0; i < notes.kept.size(); ++i) {
+            kept += (i == 0 ? "" : ", ") + notes.kept[i];
+            if (i < kNamed)
+                named = kept;
+        }
+        if (notes.kept.size() > kNamed)
+            named += " and " + std::to_string(notes.kept.size() - kNamed) + " more (listed in the log)";
+        LogEventText(kImportTag, "The settings were imported from " + *path +
+                                     "; not in the file and kept as they were: " + kept + ".");
         Prompter().MessageBox("The settings were imported from\n" + *path +
-                                  "\n\nThese settings were not in the file and were kept as they were: " + kept + ".",
+                                  "\n\nThese settings were not in the file and were kept as they were: " + named +
+                                  ".",
                               "Import Settings", kMbOk | kMbIconInformation);
     }
 }

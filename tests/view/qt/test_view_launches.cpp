@@ -236,6 +236,18 @@ TEST_F(ViewLaunches, AnImportNamesWhatItKeptAndSaysWhenItCouldNotBeSaved)
               std::string::npos)
         << m_prompter.Prompts().back().text;
     EXPECT_EQ(m_app.m_config.portNum, 6);
+
+    // A file of one value: the box names a few kept, the log all.
+    ASSERT_TRUE(SettingsText({{MapSectionName(kSectionValues) + "/PortNum", "7"}}, text));
+    std::ofstream(file, std::ios::trunc) << text;
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    const std::string& box = m_prompter.Prompts().back().text;
+    EXPECT_NE(box.find(" more (listed in the log)."), std::string::npos) << box;
+    EXPECT_LT(box.size(), 1000u);
+    EXPECT_NE(LogText().find("kept as they were: [Defaults\\\\Values] CO2 Save, "), std::string::npos);
+    EXPECT_NE(LogText().find(", [Defaults\\\\Alarms\\\\Other] Gain."), std::string::npos) << "the last one";
+    EXPECT_EQ(m_app.m_config.portNum, 7);
 }
 
 TEST_F(ViewLaunches, AFailedExportOrImportSaysSoAndChangesNothing)
