@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "NorqRemoteSwitcher/RemoteSwitcherForm.h"
+#include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 
 namespace {
 
-// A whole number, signed or not; `value` is capped far above 255.
+// A whole number, signed or not; `value` is capped far above any port.
 bool ParsePort(const std::string& text, long& value)
 {
     const bool negative = text.starts_with('-');
@@ -21,6 +23,12 @@ bool ParsePort(const std::string& text, long& value)
     }
     value = negative ? -magnitude : magnitude;
     return true;
+}
+
+// The ports a remote's box takes, as the settings table gives them.
+IntBounds PortBounds()
+{
+    return SettingNamed(kSectionRemotes, std::string(kValueRPort) + "1").bounds;
 }
 
 } // namespace
@@ -50,7 +58,7 @@ PortCheck CRemoteConfigureForm::CheckPort(const std::string& text)
     long value = 0;
     if (!ParsePort(text, value))
         return PortCheck::NotANumber;
-    return value < 0 || value > 255 ? PortCheck::ReplaceWithZero : PortCheck::Keep;
+    return PortBounds().Holds(static_cast<int32_t>(value)) ? PortCheck::Keep : PortCheck::ReplaceWithZero;
 }
 
 std::string CRemoteConfigureForm::PortChanged(int row, const std::string& text)
@@ -76,7 +84,7 @@ bool CRemoteConfigureForm::Ok()
         entry.name = row.name;
         // A box left holding no number (its box was shown) saves as 0.
         long port = 0;
-        if (!ParsePort(row.port, port) || port < 0 || port > 255)
+        if (!ParsePort(row.port, port) || !PortBounds().Holds(static_cast<int32_t>(port)))
             port = 0;
         entry.port = static_cast<int16_t>(port);
         entry.label = EditedRemoteLabel(entry.type, entry.name);

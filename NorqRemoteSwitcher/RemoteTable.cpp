@@ -1,6 +1,7 @@
 #include "NorqRemoteSwitcher/RemoteTable.h"
 
 #include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 
 namespace {
 
@@ -37,15 +38,18 @@ bool LoadRemotes(const CRegistryModule& registry, RemoteTable& table)
     if (!registry.HasStore())
         return false;
     const int32_t count = registry.GetInt(kSectionRemotes, kValueRNum).value_or(0);
-    table.count = static_cast<int16_t>(count >= 0 && count <= kMaxRemotes ? count : 0);
+    table.count = static_cast<int16_t>(SettingNamed(kSectionRemotes, kValueRNum).bounds.Holds(count) ? count : 0);
     for (int i = 0; i < table.count; ++i) {
         RemoteEntry& entry = table.entries[static_cast<std::size_t>(i)];
         const int n = i + 1;
         const int32_t type = registry.GetInt(kSectionRemotes, Numbered(kValueRType, n)).value_or(0);
-        entry.type = static_cast<int16_t>(type >= 0 && type < kRemoteTypeCount ? type : 0);
+        entry.type = static_cast<int16_t>(
+            SettingNamed(kSectionRemotes, Numbered(kValueRType, n)).bounds.Holds(type) ? type : 0);
         entry.name = registry.GetValue(kSectionRemotes, Numbered(kValueRName, n));
         const int32_t port = registry.GetInt(kSectionRemotes, Numbered(kValueRPort, n)).value_or(0);
-        entry.port = static_cast<int16_t>(port >= 2 && port <= 255 ? port : 0);
+        // COM1 is never a remote's.
+        entry.port = static_cast<int16_t>(
+            port >= 2 && SettingNamed(kSectionRemotes, Numbered(kValueRPort, n)).bounds.Holds(port) ? port : 0);
         entry.label = RemoteLabel(entry.type, entry.name);
     }
     return true;

@@ -8,8 +8,6 @@
 #include "NorqRemoteSwitcher/RegistryModule.h"
 #include "app/SettingsNames.h"
 
-inline constexpr int kRemoteTypeCount = 5;
-
 // The switcher's own numbering, Moval first.
 enum RemoteType : int16_t { kRemoteMoval, kRemoteTarvik, kRemoteTarvikPlus, kRemoteSelvo, kRemoteBrindle };
 

@@ -145,10 +145,27 @@ size_t Utf8Length(std::string_view text, size_t at)
     return 0;
 }
 
+// The line and paragraph separators and the bidirectional controls: a
+// reader would break the line there, or show the text in another order.
+bool IsHiddenControl(std::string_view text, size_t i, size_t length, uint32_t& code)
+{
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (length == 2 && at(0) == 0xD8 && at(1) == 0x9C) {
+        code = 0x061C;
+        return true;
+    }
+    if (length != 3 || at(0) != 0xE2)
+        return false;
+    code = 0x2000u + ((at(1) & 0x3Fu) << 6) + (at(2) & 0x3Fu);
+    return code == 0x200E || code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
 // Each entry is one line of text whoever wrote it (the remote's own text
 // among them): control characters and bytes that are not UTF-8 are shown
 // as escapes, so no entry can end early, forge a line or make the file
-// binary to the tools that read it.
+// binary to the tools that read it. The backslash is escaped too, so that
+// every line reads back as what was logged.
 void AppendEscaped(std::string& line, std::string_view text)
 {
     static const char* const hex = "0123456789ABCDEF";
@@ -160,14 +177,19 @@ void AppendEscaped(std::string& line, std::string_view text)
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const size_t length = Utf8Length(text, i);
-        if (c == '\r' || c == '\n' || c == '\t') {
+        uint32_t code = 0;
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\\') {
             line += '\\';
-            line += c == '\r' ? 'r' : c == '\n' ? 'n' : 't';
+            line += c == '\r' ? 'r' : c == '\n' ? 'n' : c == '\t' ? 't' : '\\';
         } else if (length == 0 || c < 0x20 || c == 0x7F) {
             escape(c);
         } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             escape(c);  // the C1 controls, U+0080 to U+009F
             escape(static_cast<unsigned char>(text[i + 1]));
+        } else if (IsHiddenControl(text, i, length, code)) {
+            line += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                line += hex[(code >> shift) & 0x0F];
         } else {
             line.append(text, i, length);
         }
@@ -176,6 +198,63 @@ void AppendEscaped(std::string& line, std::string_view text)
 }
 
 } // namespace
+
+std::optional<std::string> UnescapeLogText(std::string_view line)
+{
+    std::string out;
+    const auto hexValue = [&](size_t at, size_t count) -> std::optional<uint32_t> {
+        if (at + count > line.size())
+            return std::nullopt;
+        uint32_t value = 0;
+        for (size_t k = at; k < at + count; ++k) {
+            const char h = line[k];
+            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<uint32_t>(digit);
+        }
+        return value;
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            out += line[i];
+            continue;
+        }
+        if (++i == line.size())
+            return std::nullopt;
+        switch (line[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case 'x': {
+            const auto byte = hexValue(i + 1, 2);
+            if (!byte)
+                return std::nullopt;
+            out += static_cast<char>(*byte);
+            i += 2;
+            break;
+        }
+        case 'u': {
+            const auto code = hexValue(i + 1, 4);
+            if (!code || *code < 0x80)
+                return std::nullopt;
+            if (*code < 0x800) {
+                out += static_cast<char>(0xC0 | (*code >> 6));
+            } else {
+                out += static_cast<char>(0xE0 | (*code >> 12));
+                out += static_cast<char>(0x80 | ((*code >> 6) & 0x3F));
+            }
+            out += static_cast<char>(0x80 | (*code & 0x3F));
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
 
 struct CNorqEventLogger::State {
     explicit State(Clock c) : clock(std::move(c)) {}

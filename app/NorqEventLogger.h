@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class CNorqEventLogger;
 
@@ -37,7 +39,9 @@ public:
 
     // One line whatever the text holds: its own final line end is kept,
     // other line breaks, control characters and bytes that are not UTF-8
-    // are written as escapes ("\r", "\n", "\t", "\xFF").
+    // are written as escapes ("\r", "\n", "\t", "\xFF"), and so are the
+    // backslash ("\\"), the line and paragraph separators and the
+    // bidirectional controls ("\u2028").
     void Log(const char* tag, const std::string& text);
     void LogFormat(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void QueueLine(const std::string& text);
@@ -67,3 +71,7 @@ private:
 void LogEvent(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The text as it stands, never as a format: the link's log lines (see LinkLog).
 void LogEventText(const char* tag, const std::string& text);
+
+// The text of a logged entry as it was logged; nothing when `line` holds an
+// escape the logger never writes.
+std::optional<std::string> UnescapeLogText(std::string_view line);

@@ -117,8 +117,15 @@ public:
     // settings-file check changes nothing and `refusal` names its first bad
     // entry; it stays empty when the file could not be read at all.
     [[nodiscard]] bool BackupSettings(const std::string& rootName, const std::string& subKey, const std::string& file);
+    struct ImportNotes {
+        // Saved values the file lacked, kept as they were ("[section] name").
+        std::vector<std::string> kept;
+        // Set when the file passed but the settings could not be written:
+        // why. The settings, on disk and in memory, are as they were.
+        std::string notSaved;
+    };
     [[nodiscard]] bool RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey,
-                                       std::string* refusal = nullptr);
+                                       std::string* refusal = nullptr, ImportNotes* notes = nullptr);
 
     const std::string& MyDocumentsFolder() const { return m_myDocumentsFolder; }
     const std::string& EpisodeFolder() const { return m_episodeFolder; }

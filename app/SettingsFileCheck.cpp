@@ -1,20 +1,15 @@
 #include "app/SettingsFileCheck.h"
 
 #include <algorithm>
-#include <optional>
+#include <map>
 
 #include "app/RemoteConfiguration.h"
 #include "app/SettingsNames.h"
-#include "app/SettingsRanges.h"
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
 #include "platform/PortMap.h"
 
 namespace {
-
-std::string PathOf(const std::string& section, const std::string& name)
-{
-    return MapSectionName(section) + "/" + name;
-}
 
 // As the file shows it: "[Defaults\Alarms\Canine\HR] Low".
 std::string Entry(const std::string& path)
@@ -25,110 +20,100 @@ std::string Entry(const std::string& path)
     return "[" + section + "] " + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// Values other writers keep in the settings beside those a save writes:
-// the practice's details, the gas probe count, the update check, the
-// launcher's list of remotes and the port map.
-bool WrittenElsewhere(const std::string& path)
+// A value as the box shows it: short, and on one line.
+std::string Quoted(const std::string& text)
 {
-    for (const char* name : {kValueHospital, kValueRecordPath, kValueClinic, kValueAddress1, kValueAddress2,
-             kValueCity, kValueState, kValueZip, kValuePhone, kValueEmail, kValueGasProbeUses})
-        if (path == PathOf(kSectionValues, name))
-            return true;
-    if (path == PathOf(kSectionSettings, kValueLastCheckForUpdates) || path == PathOf(kSectionRemotes, kValueRNum))
-        return true;
-    for (int n = 1; n <= kMaxRemotes; ++n)
-        for (const char* name : {kValueRType, kValueRName, kValueRPort})
-            if (path == PathOf(kSectionRemotes, name + std::to_string(n)))
-                return true;
-    const std::string portMap = MapSectionName(kPortMapSection) + "/";
-    return path.rfind(portMap, 0) == 0 && ComPortName(path.substr(portMap.size())).has_value();
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (const char c : text.substr(0, kShown))
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return text.size() > kShown ? out + "..." : out;
 }
 
-struct Checker {
-    const IProfileStore::Values& file;
-    std::string refusal;
-
-    bool Refuse(std::string why)
-    {
-        if (refusal.empty())
-            refusal = std::move(why);
-        return false;
-    }
-
-    // The integer at `path`; present, as the file has every saved value.
-    std::optional<int32_t> Integer(const std::string& path)
-    {
-        const std::string& text = file.at(path);
-        if (const auto value = ParseProfileInt(text))
-            return static_cast<int32_t>(*value);
-        Refuse(Entry(path) + "=" + text + " is not a whole number");
-        return std::nullopt;
-    }
-
-    std::optional<int32_t> Within(const std::string& path, IntBounds bounds)
-    {
-        const auto value = Integer(path);
-        if (!value)
-            return std::nullopt;
-        if (!bounds.Holds(*value)) {
-            Refuse(Entry(path) + "=" + file.at(path) + " is outside " + std::to_string(bounds.first) + " to " +
-                   std::to_string(bounds.last));
-            return std::nullopt;
-        }
-        return value;
-    }
-
-    bool Bounded(const char* section, const char* name, IntBounds bounds)
-    {
-        return Within(PathOf(section, name), bounds).has_value();
-    }
-
-    bool AlarmLimit(int species, int parameter)
-    {
-        const std::string section = std::string(kAlarmSpeciesPrefixes[species]) + kAlarmParameterNames[parameter];
-        const IntBounds bounds = StoredLimitBounds(parameter);
-        const auto high = Within(PathOf(section, kValueHigh), bounds);
-        if (!high)
-            return false;
-        if (parameter == kParamApnea)
-            return true;
-        const auto low = Within(PathOf(section, kValueLow), bounds);
-        if (!low)
-            return false;
-        if (*high < *low)
-            return Refuse(Entry(PathOf(section, kValueHigh)) + "=" + std::to_string(*high) + " is below " +
-                          kValueLow + "=" + std::to_string(*low));
-        return true;
-    }
-};
-
-} // namespace
-
-std::string SettingsFileRefusal(const IProfileStore::Values& file, const IProfileStore::Values& saved)
+// Values a save always writes; "Hospital" and "RecordPath" only when set.
+bool AlwaysSaved(const SettingEntry& e)
 {
-    for (const auto& [path, value] : file)
-        if (saved.count(path) == 0 && !WrittenElsewhere(path))
-            return Entry(path) + " is not a setting Quorin writes";
-    for (const auto& [path, value] : saved)
-        if (file.count(path) == 0)
-            return Entry(path) + " is missing: the file is incomplete";
+    return e.writer == SettingWriter::Save && e.name != kValueHospital && e.name != kValueRecordPath;
+}
 
-    Checker check{file, {}};
-    (void)(check.Bounded(kSectionValues, kValueEcgSweep, kEcgSweepBounds) &&
-           check.Bounded(kSectionValues, kValueCO2Sweep, kCO2SweepBounds) &&
-           check.Bounded(kSectionValues, kValueSpecies, kSpeciesBounds) &&
-           check.Bounded(kSectionValues, kValuePrimaryAgent, kAgentBounds) &&
-           check.Bounded(kSectionValues, kValueSecondaryAgent, kAgentBounds) &&
-           check.Bounded(kSectionValues, kValueRecordMode, kRecordModeBounds) &&
-           check.Bounded(kSectionValues, kValueRecentPointer, kRecentPointerBounds) &&
-           check.Bounded(kSectionBpSettings, kValueInterval, kBpIntervalBounds) &&
-           check.Bounded(kSectionBpSettings, kValueInitialPressure, kInitialPressureBounds));
-    for (int s = 0; s < kSpeciesCount && check.refusal.empty(); ++s) {
-        const std::string species = kSpeciesNames[s];
-        (void)(check.Bounded((kSectionBpPrefix + species).c_str(), kValueCuffSize, kCuffSizeBounds) &&
-               check.Bounded((kSectionAlarmsPrefix + species).c_str(), kValueGain, kGainBounds));
-        for (int p = 0; p < kAlarmParameterCount && check.refusal.empty(); ++p)
-            (void)check.AlarmLimit(s, p);
+// The stored path of a file's value: the table's spelling, or for the port
+// map the port's own name.
+std::string CanonicalPath(const SettingEntry& e, const std::string& filePath)
+{
+    if (!e.name.empty())
+        return e.Path();
+    return e.Path() + *ComPortName(filePath.substr(filePath.rfind('/') + 1));
+}
+
+}  // namespace
+
+SettingsImportPlan PlanSettingsImport(const IProfileStore::Values& file, const std::string& duplicate,
+                                      const IProfileStore::Values& current)
+{
+    SettingsImportPlan plan;
+    auto refuse = [&plan](std::string why) {
+        plan.refusal = std::move(why);
+        plan.values.clear();
+        plan.kept.clear();
+        return plan;
+    };
+    if (!duplicate.empty())
+        return refuse(Entry(duplicate) + " is given twice");
+
+    // Each value under the table's name for it; two spellings of one name
+    // are one value given twice.
+    std::map<std::string, std::string> imported;
+    std::map<std::string, std::string> spelledAs;
+    for (const auto& [path, text] : file) {
+        const SettingEntry* entry = FindSetting(path);
+        if (entry == nullptr)
+            return refuse(Entry(path) + " is not a setting Quorin writes");
+        const std::string canonical = CanonicalPath(*entry, path);
+        if (const auto seen = spelledAs.find(canonical); seen != spelledAs.end())
+            return refuse(Entry(path) + " is given twice (also as " + Entry(seen->second) + ")");
+        spelledAs[canonical] = path;
+        const auto accepted = entry->Accept(text);
+        if (!accepted)
+            return refuse(Entry(path) + "=" + Quoted(text) + " is not allowed: it must be " + entry->AllowedText());
+        imported[canonical] = *accepted;
     }
-    return check.refusal;
+
+    bool anySaved = false;
+    for (const SettingEntry& e : SettingsTable()) {
+        if (!AlwaysSaved(e))
+            continue;
+        if (imported.count(e.Path()) != 0)
+            anySaved = true;
+        else
+            plan.kept.push_back(e.Shown());
+    }
+    if (!anySaved)
+        return refuse("it holds none of the saved settings: it is not a Quorin settings file");
+
+    // What no version of Quorin writes goes with the import, as it always did.
+    for (const auto& [path, text] : current)
+        if (FindSetting(path) != nullptr)
+            plan.values[path] = text;
+    for (const auto& [path, text] : imported)
+        plan.values[path] = text;
+
+    // A High below its Low, whether both come from the file or one stays.
+    for (int s = 0; s < kSpeciesCount; ++s) {
+        for (int p = 0; p < kAlarmParameterCount; ++p) {
+            if (p == kParamApnea)
+                continue;
+            const std::string section = std::string(kAlarmSpeciesPrefixes[s]) + kAlarmParameterNames[p];
+            const SettingEntry& high = SettingNamed(section, kValueHigh);
+            const SettingEntry& low = SettingNamed(section, kValueLow);
+            const auto h = plan.values.find(high.Path());
+            const auto l = plan.values.find(low.Path());
+            if (h == plan.values.end() || l == plan.values.end())
+                continue;
+            const auto highValue = high.AcceptInt(h->second);
+            const auto lowValue = low.AcceptInt(l->second);
+            if (highValue && lowValue && *highValue < *lowValue)
+                return refuse(high.Shown() + "=" + h->second + " is below " + kValueLow + "=" + l->second);
+        }
+    }
+    return plan;
 }

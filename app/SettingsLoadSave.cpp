@@ -7,9 +7,8 @@
 #include "app/QuorinAppCore.h"
 #include "app/SettingsFileCheck.h"
 #include "app/SettingsNames.h"
-#include "app/SettingsRanges.h"
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
-#include "platform/MemoryProfileStore.h"
 #include "platform/Privilege.h"
 #include "platform/SettingsFile.h"
 
@@ -20,32 +19,17 @@ std::string RecentName(int index)
     return kValueRecentPrefix + std::to_string(index);
 }
 
-std::string SpeciesSection(const char* prefix, int species)
-{
-    return std::string(prefix) + kSpeciesNames[species];
-}
-
-bool Outside(int32_t value, IntBounds bounds)
-{
-    return !bounds.Holds(value);
-}
-
-// A stored value outside `bounds` becomes `factory`. The start-up save then
-// overwrites what was stored, so the log keeps it.
-void ReplaceOutside(int32_t& value, IntBounds bounds, int32_t factory, const std::string& where)
-{
-    const int32_t stored = LoadRelaxed(value);
-    if (bounds.Holds(stored))
-        return;
-    LogEvent("CQuorinApp::LoadSettings", "\"%s\" held %d, outside %d to %d; %d is used instead.", where.c_str(),
-             static_cast<int>(stored), static_cast<int>(bounds.first), static_cast<int>(bounds.last),
-             static_cast<int>(factory));
-    StoreRelaxed(value, factory);
-}
-
 SettingsScope ScopeOfRoot(const std::string& rootName)
 {
     return ::strcasecmp(rootName.c_str(), "HKCU") == 0 ? SettingsScope::User : SettingsScope::System;
+}
+
+// The start-up save then overwrites what was stored, so the log keeps it.
+void LogReplaced(const std::string& entry, const std::string& found, const std::string& allowed,
+                 const std::string& used)
+{
+    LogEvent("CQuorinApp::LoadSettings", "%s held \"%s\", not %s; \"%s\" is used instead.", entry.c_str(),
+             found.c_str(), allowed.c_str(), used.c_str());
 }
 
 } // namespace
@@ -94,143 +78,54 @@ bool CQuorinAppCore::WriteString(const char* section, const std::string& name, c
 void CQuorinAppCore::LoadSettings()
 {
     RemoteConfiguration& s = m_storedConfig;
-    const RemoteConfiguration& f = m_factoryConfig;
-    auto load = [this](const char* section, const std::string& name, int32_t& to, const int32_t& factory) {
-        StoreRelaxed(to, static_cast<int32_t>(ReadInt(section, name, LoadRelaxed(factory))));
-    };
-    auto value = [&](const char* name, int32_t& to, const int32_t& factory) { load(kSectionValues, name, to, factory); };
-    auto text = [this](const char* section, const char* name, std::string& to, const std::string& factory) {
-        to = ReadString(section, name, factory);
-    };
-
-    text(kSectionValues, kValueHospital, s.hospital, f.hospital);
-
-    value(kValueCO2Save, s.co2Save, f.co2Save);
-    value(kValueAutoSave, s.autoSave, f.autoSave);
-    value(kValueSaveAllBp, s.saveAllBpMeasurements, f.saveAllBpMeasurements);
-    value(kValueSingleInstance, s.singleInstance, f.singleInstance);
-    value(kValueCheckForUpdates, s.checkForUpdates, f.checkForUpdates);
-    value(kValueSoundProfile, s.soundProfile, f.soundProfile);
-    s.SetColorsFromProfile(s.soundProfile);
-    value(kValueHrFromSpO2, s.hrFromSpO2, f.hrFromSpO2);
-    value(kValueBpNotifyTone, s.bpNotifyTone, f.bpNotifyTone);
-    value(kValueRespirationTone, s.respirationTone, f.respirationTone);
-    value(kValuePortNum, s.portNum, f.portNum);
-    value(kValueEcgSweep, s.ecgSweep, f.ecgSweep);
-    // Later a divisor as well: zero goes to the factory value too.
-    if (static_cast<uint32_t>(s.ecgSweep) > static_cast<uint32_t>(kEcgSweepBounds.last))
-        StoreRelaxed(s.ecgSweep, 1);
-    else if (s.ecgSweep == 0)
-        StoreRelaxed(s.ecgSweep, f.ecgSweep);
-    value(kValueCO2Sweep, s.co2Sweep, f.co2Sweep);
-    if (static_cast<uint32_t>(s.co2Sweep) > static_cast<uint32_t>(kCO2SweepBounds.last))
-        StoreRelaxed(s.co2Sweep, 2);
-    else if (s.co2Sweep == 0)
-        StoreRelaxed(s.co2Sweep, f.co2Sweep);
-    value(kValueCO2Scale, s.co2Scale, f.co2Scale);
-    value(kValueSpecies, s.species, f.species);
-    if (Outside(s.species, kSpeciesBounds))
-        StoreRelaxed(s.species, 0);
-    value(kValueHeartRatesAbove400, s.heartRatesAbove400, f.heartRatesAbove400);
-    value(kValueNotch, s.notch, f.notch);
-    value(kValueBandwidth, s.bandwidth, f.bandwidth);
-    value(kValueRMarker, s.rMarker, f.rMarker);
-    value(kValueQrsTone, s.qrsTone, f.qrsTone);
-    value(kValueGrid, s.grid, f.grid);
-    value(kValueShowSpO2, s.showSpO2, f.showSpO2);
-    value(kValueShowResp, s.showResp, f.showResp);
-    value(kValueShowResp, s.showResp2, f.showResp2);
-    value(kValueAlarms, s.alarms, f.alarms);
-    value(kValueAlarmTones, s.alarmTones, f.alarmTones);
-    value(kValueReviewer, s.reviewer, f.reviewer);
-    value(kValueShowO2, s.showO2, f.showO2);
-    value(kValueAutoTrend, s.autoTrend, f.autoTrend);
-    value(kValueEventCapture, s.eventCapture, f.eventCapture);
-    value(kValueAlarmSnooze, s.alarmSnooze, f.alarmSnooze);
-    value(kValueDefaultWtUnit, s.defaultWtUnit, f.defaultWtUnit);
-    value(kValueShowDesflurane, s.showDesflurane, f.showDesflurane);
-    value(kValueShowEnflurane, s.showEnflurane, f.showEnflurane);
-    value(kValueShowHalothane, s.showHalothane, f.showHalothane);
-    value(kValueShowN2O, s.showN2O, f.showN2O);
-    value(kValueAutoAVImark, s.autoAVImark, f.autoAVImark);
-    value(kValueO2Environment, s.o2Environment, f.o2Environment);
-    // Agent codes index tables later on.
-    value(kValuePrimaryAgent, s.primaryAgent, f.primaryAgent);
-    if (Outside(s.primaryAgent, kAgentBounds))
-        StoreRelaxed(s.primaryAgent, f.primaryAgent);
-    value(kValueSecondaryAgent, s.secondaryAgent, f.secondaryAgent);
-    if (Outside(s.secondaryAgent, kAgentBounds))
-        StoreRelaxed(s.secondaryAgent, f.secondaryAgent);
-    value(kValueWinBluetooth, s.winBluetooth, f.winBluetooth);
-    StoreRelaxed(s.winBluetooth, s.winBluetooth != 0 ? 1 : 0);
-    value(kValueTwoPageReport, s.twoPageReport, f.twoPageReport);
-    StoreRelaxed(s.twoPageReport, s.twoPageReport != 0 ? 1 : 0);
-
-    text(kSectionValues, kValueClinic, s.clinic, f.clinic);
-    text(kSectionValues, kValueAddress1, s.address1, f.address1);
-    text(kSectionValues, kValueAddress2, s.address2, f.address2);
-    text(kSectionValues, kValueCity, s.city, f.city);
-    text(kSectionValues, kValueState, s.state, f.state);
-    text(kSectionValues, kValueZip, s.zip, f.zip);
-    text(kSectionValues, kValuePhone, s.phone, f.phone);
-    text(kSectionValues, kValueEmail, s.email, f.email);
-    text(kSectionValues, kValueRecordPath, s.recordPath, f.recordPath);
-    ChooseRecordFolder();
-    value(kValueRecordMode, s.recordMode, f.recordMode);
-    if (Outside(s.recordMode, kRecordModeBounds))
-        StoreRelaxed(s.recordMode, f.recordMode);
-
-    for (int i = 0; i < kUnitCount; ++i)
-        load(kSectionUnits, kUnitValueNames[i], s.units[i], f.units[i]);
-    // The cuff size picks the cuff command sent to the remote.
-    for (int i = 0; i < kSpeciesCount; ++i) {
-        const std::string section = SpeciesSection(kSectionBpPrefix, i);
-        load(section.c_str(), kValueCuffSize, s.cuffSize[i], f.cuffSize[i]);
-        if (Outside(s.cuffSize[i], kCuffSizeBounds))
-            StoreRelaxed(s.cuffSize[i], f.cuffSize[i]);
-    }
-    // The interval indexes the table of measurement intervals.
-    load(kSectionBpSettings, kValueInterval, s.bpInterval, f.bpInterval);
-    if (Outside(s.bpInterval, kBpIntervalBounds))
-        StoreRelaxed(s.bpInterval, f.bpInterval);
-    load(kSectionBpSettings, kValueInitialPressure, s.initialPressure, f.initialPressure);
-    // The cuff is inflated to it.
-    ReplaceOutside(s.initialPressure, kInitialPressureBounds, LoadRelaxed(f.initialPressure),
-                   std::string(kSectionBpSettings) + "\\" + kValueInitialPressure);
-    value(kValueGasProbeUses, s.gasProbeUses, f.gasProbeUses);
-
-    for (int sp = 0; sp < kSpeciesCount; ++sp) {
-        for (int p = 0; p < kAlarmParameterCount; ++p) {
-            const std::string section = std::string(kAlarmSpeciesPrefixes[sp]) + kAlarmParameterNames[p];
-            AlarmLimit& to = s.alarmLimits[sp][p];
-            const AlarmLimit& factory = f.alarmLimits[sp][p];
-            load(section.c_str(), kValueHigh, to.high, factory.high);
-            load(section.c_str(), kValueLow, to.low, factory.low);
-            load(section.c_str(), kValueHighEnable, to.highEnable, factory.highEnable);
-            load(section.c_str(), kValueLowEnable, to.lowEnable, factory.lowEnable);
-            // A limit the dialog would refuse is never in force: the apnea
-            // time goes to the gas module, and a heart-rate High of 5000
-            // would silence its alarm. The apnea's Low is unused.
-            const IntBounds bounds = StoredLimitBounds(p);
-            ReplaceOutside(to.high, bounds, LoadRelaxed(factory.high), section + "\\" + kValueHigh);
-            if (p != kParamApnea)
-                ReplaceOutside(to.low, bounds, LoadRelaxed(factory.low), section + "\\" + kValueLow);
+    RemoteConfiguration& f = m_factoryConfig;
+    for (const SettingEntry& e : SettingsTable()) {
+        const std::optional<std::string> stored = m_store ? m_store->ReadValue(e.Path()) : std::nullopt;
+        if (e.integer) {
+            const int32_t factory = LoadRelaxed(*e.integer(f));
+            int32_t value = factory;
+            if (stored) {
+                if (const auto accepted = e.AcceptInt(*stored)) {
+                    value = *accepted;
+                } else if (const auto number = ParseProfileInt(*stored); number && e.type == SettingType::Flag) {
+                    // Any other number is on.
+                    value = *number != 0 ? 1 : 0;
+                    LogReplaced(e.Shown(), *stored, e.AllowedText(), std::to_string(value));
+                } else {
+                    LogReplaced(e.Shown(), *stored, e.AllowedText(), std::to_string(factory));
+                }
+            }
+            StoreRelaxed(*e.integer(s), value);
+        } else if (e.text) {
+            const std::string& factory = *e.text(f);
+            std::string value = stored.value_or(factory);
+            if (stored && !e.Accept(*stored)) {
+                LogReplaced(e.Shown(), *stored, e.AllowedText(), factory);
+                value = factory;
+            }
+            *e.text(s) = value;
         }
     }
+    StoreRelaxed(s.showResp2, LoadRelaxed(s.showResp));
+    s.SetColorsFromProfile(s.soundProfile);
+    ChooseRecordFolder();
 
-    for (int i = 0; i < kRecentCount; ++i)
-        s.recent[i] = ReadString(kSectionValues, RecentName(i), f.recent[i]);
-    // The pointer indexes the 25 recent entries.
-    value(kValueRecentPointer, s.recentPointer, f.recentPointer);
-    if (Outside(s.recentPointer, kRecentPointerBounds))
-        StoreRelaxed(s.recentPointer, f.recentPointer);
-    value(kValueMaxEcgWaveforms, s.maxEcgWaveforms, f.maxEcgWaveforms);
-    // The gain indexes the table of ECG gains.
-    for (int i = 0; i < kSpeciesCount; ++i) {
-        const std::string section = SpeciesSection(kSectionAlarmsPrefix, i);
-        load(section.c_str(), kValueGain, s.gain[i], f.gain[i]);
-        if (Outside(s.gain[i], kGainBounds))
-            StoreRelaxed(s.gain[i], f.gain[i]);
+    // Limits the dialog would refuse are never in force: a High below its
+    // Low would leave an alarm that can never be quiet, or never sound.
+    for (int sp = 0; sp < kSpeciesCount; ++sp) {
+        for (int p = 0; p < kAlarmParameterCount; ++p) {
+            AlarmLimit& limit = s.alarmLimits[sp][p];
+            if (p == kParamApnea || LoadRelaxed(limit.high) >= LoadRelaxed(limit.low))
+                continue;
+            const AlarmLimit& factory = f.alarmLimits[sp][p];
+            LogEvent("CQuorinApp::LoadSettings",
+                     "[%s%s] High=%d is below Low=%d; the factory limits High=%d and Low=%d are used instead.",
+                     kAlarmSpeciesPrefixes[sp], kAlarmParameterNames[p], static_cast<int>(LoadRelaxed(limit.high)),
+                     static_cast<int>(LoadRelaxed(limit.low)), static_cast<int>(LoadRelaxed(factory.high)),
+                     static_cast<int>(LoadRelaxed(factory.low)));
+            StoreRelaxed(limit.high, LoadRelaxed(factory.high));
+            StoreRelaxed(limit.low, LoadRelaxed(factory.low));
+        }
     }
 
     m_config = m_storedConfig;
@@ -251,84 +146,26 @@ void CQuorinAppCore::ChooseRecordFolder()
 namespace {
 
 // Every value a save writes; Hospital and RecordPath only when set.
-bool WriteSettings(IProfileStore& store, const RemoteConfiguration& s)
+bool WriteSettings(IProfileStore& store, const RemoteConfiguration& config)
 {
+    // The accessors take the record to fill; saving only reads it.
+    RemoteConfiguration& s = const_cast<RemoteConfiguration&>(config);
     bool ok = true;
-    auto WriteInt = [&store](const char* section, const std::string& name, int32_t value) {
-        return store.WriteProfileInt(section, name, value);
-    };
-    auto WriteString = [&store](const char* section, const std::string& name, const std::string& value) {
-        return store.WriteProfileString(section, name, value);
-    };
-    auto value = [&](const char* name, const int32_t& field) { ok = WriteInt(kSectionValues, name, LoadRelaxed(field)) && ok; };
-
-    if (!s.hospital.empty())
-        ok = WriteString(kSectionValues, kValueHospital, s.hospital) && ok;
-    value(kValueCO2Save, s.co2Save);
-    value(kValueAutoSave, s.autoSave);
-    value(kValueSaveAllBp, s.saveAllBpMeasurements);
-    value(kValueSingleInstance, s.singleInstance);
-    value(kValueHrFromSpO2, s.hrFromSpO2);
-    value(kValueBpNotifyTone, s.bpNotifyTone);
-    value(kValueRespirationTone, s.respirationTone);
-    value(kValuePortNum, s.portNum);
-    value(kValueEcgSweep, s.ecgSweep);
-    value(kValueCO2Sweep, s.co2Sweep);
-    value(kValueSpecies, s.species);
-    value(kValueCO2Scale, s.co2Scale);
-    value(kValueHeartRatesAbove400, s.heartRatesAbove400);
-    value(kValueNotch, s.notch);
-    value(kValueBandwidth, s.bandwidth);
-    value(kValueRMarker, s.rMarker);
-    value(kValueQrsTone, s.qrsTone);
-    value(kValueGrid, s.grid);
-    value(kValueShowSpO2, s.showSpO2);
-    value(kValueShowResp, s.showResp);
-    value(kValueAlarmTones, s.alarmTones);
-    value(kValueAlarms, s.alarms);
-    value(kValueReviewer, s.reviewer);
-    value(kValueShowO2, s.showO2);
-    value(kValueAutoAVImark, s.autoAVImark);
-    ok = WriteInt(kSectionValues, kValueWinBluetooth, LoadRelaxed(s.winBluetooth) != 0 ? 1 : 0) && ok;
-    ok = WriteInt(kSectionValues, kValueTwoPageReport, LoadRelaxed(s.twoPageReport) != 0 ? 1 : 0) && ok;
-    value(kValueRecordMode, s.recordMode);
-    value(kValueAutoTrend, s.autoTrend);
-    value(kValueEventCapture, s.eventCapture);
-    value(kValueAlarmSnooze, s.alarmSnooze);
-    value(kValueDefaultWtUnit, s.defaultWtUnit);
-    value(kValueShowDesflurane, s.showDesflurane);
-    value(kValueShowEnflurane, s.showEnflurane);
-    value(kValueShowHalothane, s.showHalothane);
-    value(kValueShowN2O, s.showN2O);
-    value(kValueO2Environment, s.o2Environment);
-    value(kValuePrimaryAgent, s.primaryAgent);
-    value(kValueSecondaryAgent, s.secondaryAgent);
-    value(kValueCheckForUpdates, s.checkForUpdates);
-    value(kValueSoundProfile, s.soundProfile);
-    if (!s.recordPath.empty())
-        ok = WriteString(kSectionValues, kValueRecordPath, s.recordPath) && ok;
-    for (int i = 0; i < kUnitCount; ++i)
-        ok = WriteInt(kSectionUnits, kUnitValueNames[i], LoadRelaxed(s.units[i])) && ok;
-    for (int i = 0; i < kSpeciesCount; ++i)
-        ok = WriteInt(SpeciesSection(kSectionBpPrefix, i).c_str(), kValueCuffSize, LoadRelaxed(s.cuffSize[i])) && ok;
-    ok = WriteInt(kSectionBpSettings, kValueInterval, LoadRelaxed(s.bpInterval)) && ok;
-    ok = WriteInt(kSectionBpSettings, kValueInitialPressure, LoadRelaxed(s.initialPressure)) && ok;
-    for (int sp = 0; sp < kSpeciesCount; ++sp) {
-        for (int p = 0; p < kAlarmParameterCount; ++p) {
-            const std::string section = std::string(kAlarmSpeciesPrefixes[sp]) + kAlarmParameterNames[p];
-            const AlarmLimit& limit = s.alarmLimits[sp][p];
-            ok = WriteInt(section.c_str(), kValueHigh, LoadRelaxed(limit.high)) && ok;
-            ok = WriteInt(section.c_str(), kValueLow, LoadRelaxed(limit.low)) && ok;
-            ok = WriteInt(section.c_str(), kValueHighEnable, LoadRelaxed(limit.highEnable)) && ok;
-            ok = WriteInt(section.c_str(), kValueLowEnable, LoadRelaxed(limit.lowEnable)) && ok;
+    for (const SettingEntry& e : SettingsTable()) {
+        if (e.writer != SettingWriter::Save)
+            continue;
+        if (e.integer) {
+            int32_t value = LoadRelaxed(*e.integer(s));
+            if (e.type == SettingType::Flag)
+                value = value != 0 ? 1 : 0;
+            ok = store.WriteValue(e.Path(), std::to_string(value)) && ok;
+        } else if (e.text) {
+            const std::string& value = *e.text(s);
+            const bool onlyWhenSet = e.name == kValueHospital || e.name == kValueRecordPath;
+            if (!onlyWhenSet || !value.empty())
+                ok = store.WriteValue(e.Path(), value) && ok;
         }
     }
-    for (int i = 0; i < kRecentCount; ++i)
-        ok = WriteString(kSectionValues, RecentName(i), s.recent[i]) && ok;
-    value(kValueRecentPointer, s.recentPointer);
-    value(kValueMaxEcgWaveforms, s.maxEcgWaveforms);
-    for (int i = 0; i < kSpeciesCount; ++i)
-        ok = WriteInt(SpeciesSection(kSectionAlarmsPrefix, i).c_str(), kValueGain, LoadRelaxed(s.gain[i])) && ok;
     return ok;
 }
 
@@ -387,7 +224,7 @@ bool CQuorinAppCore::BackupSettings(const std::string& rootName, const std::stri
 }
 
 bool CQuorinAppCore::RestoreSettings(const std::string& rootName, const std::string& file, const std::string& subKey,
-                                     std::string* refusal)
+                                     std::string* refusal, ImportNotes* notes)
 {
     auto refuse = [refusal](std::string why) {
         if (refusal != nullptr)
@@ -398,31 +235,37 @@ bool CQuorinAppCore::RestoreSettings(const std::string& rootName, const std::str
         refusal->clear();
     if (m_settingsKeys == nullptr)
         return false;
+    if (notes != nullptr)
+        *notes = {};
     // The file is read and checked whole first: a bad file leaves the key
     // untouched.
     IProfileStore::Values values;
+    std::string duplicate;
     SettingsFileFault fault = SettingsFileFault::None;
-    if (!ReadSettingsFile(file, values, &fault)) {
+    if (!ReadSettingsFile(file, values, &fault, &duplicate)) {
         if (fault == SettingsFileFault::TooLarge)
             return refuse("the file is larger than " + std::to_string(kMaxSettingsFileBytes / 1024) +
                           " KB; an export is far smaller");
         return false;
     }
-    // Every value a save always writes must be there: a file cut short
-    // would bring back factory values unseen.
-    RemoteConfiguration always = m_factoryConfig;
-    always.hospital.clear();
-    always.recordPath.clear();
-    CMemoryProfileStore saved;
-    (void)WriteSettings(saved, always);
-    if (std::string why = SettingsFileRefusal(values, saved.ReadAll()); !why.empty())
-        return refuse(std::move(why));
+    const auto key = m_settingsKeys->OpenKey(ScopeOfRoot(rootName), subKey, true);
+    if (!key)
+        return false;
+    SettingsImportPlan plan = PlanSettingsImport(values, duplicate, key->ReadAll());
+    if (!plan.refusal.empty())
+        return refuse(std::move(plan.refusal));
 
     (void)EnablePrivilege(true, "SeRestorePrivilege");
     (void)EnablePrivilege(true, "SeBackupPrivilege");
-    bool result = false;
-    if (const auto key = m_settingsKeys->OpenKey(ScopeOfRoot(rootName), subKey, true))
-        result = key->ReplaceAll(values) && key->Flush();
+    const bool result = key->ReplaceAll(plan.values) && key->Flush();
+    if (notes != nullptr) {
+        notes->kept = std::move(plan.kept);
+        if (!result) {
+            notes->notSaved = key->WriteFault();
+            if (notes->notSaved.empty())
+                notes->notSaved = "the settings store refused the values";
+        }
+    }
     (void)EnablePrivilege(false, "SeRestorePrivilege");
     (void)EnablePrivilege(false, "SeBackupPrivilege");
     return result;

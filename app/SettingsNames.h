@@ -108,3 +108,4 @@ inline constexpr char kValueRType[] = "RType";
 inline constexpr char kValueRName[] = "RName";
 inline constexpr char kValueRPort[] = "RPort";
 inline constexpr int kMaxRemotes = 10;
+inline constexpr int kRemoteTypeCount = 5;

@@ -1,6 +1,7 @@
 #include "config/ConfigValidator.h"
 
-#include "app/SettingsRanges.h"
+#include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 #include "app/ValueHelpers.h"
 #include "link/LiveData.h"
 
@@ -8,12 +9,37 @@ namespace {
 
 constexpr char kLimitMessageTail[] =
     " lower limit is greater than the upper limit or a limit is out of range\nResults not saved";
-constexpr char kComPortMessage[] =
-    "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than 999\nResults not saved";
-constexpr char kInitialPressureMessage[] =
-    "Check Initial Cuff Inflation Pressure entry.\nPressure must be between 0 and 300 mmHg\nResults not saved";
-constexpr char kApneaMessage[] =
-    "Check Apnea Time entry.\nApnea Time must be between 20 and 60 seconds\nResults not saved";
+
+const IntBounds& PortBounds()
+{
+    return SettingNamed(kSectionValues, kValuePortNum).bounds;
+}
+
+const IntBounds& InitialPressureBounds()
+{
+    return SettingNamed(kSectionBpSettings, kValueInitialPressure).bounds;
+}
+
+// The texts name the ranges of the settings table.
+std::string ComPortMessage()
+{
+    return "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than " +
+           std::to_string(PortBounds().last + 1) + "\nResults not saved";
+}
+
+std::string InitialPressureMessage()
+{
+    return "Check Initial Cuff Inflation Pressure entry.\nPressure must be between " +
+           std::to_string(InitialPressureBounds().first) + " and " + std::to_string(InitialPressureBounds().last) +
+           " mmHg\nResults not saved";
+}
+
+std::string ApneaMessage()
+{
+    const AlarmLimitRange& range = AlarmRangeOf(kParamApnea);
+    return "Check Apnea Time entry.\nApnea Time must be between " + std::to_string(static_cast<int>(range.min)) +
+           " and " + std::to_string(static_cast<int>(range.max)) + " seconds\nResults not saved";
+}
 
 struct Writer {
     ConfigValidation& out;
@@ -38,7 +64,7 @@ struct Writer {
     void Apnea(AlarmLimit& to, int32_t seconds, int32_t enable)
     {
         if (!ShownLimitInRange(kParamApnea, seconds)) {
-            out.refusals.push_back({kApneaMessage, kAlarmLimitErrorCaption});
+            out.refusals.push_back({ApneaMessage(), kAlarmLimitErrorCaption});
             return;
         }
         out.gasSetupChanged = out.gasSetupChanged || LoadRelaxed(to.high) != seconds;
@@ -128,8 +154,8 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     WriteGeneralOptions(w, c);
 
     // A pressure the cuff cannot take is not sent to it.
-    if (!kInitialPressureBounds.Holds(w.initialPressure)) {
-        out.refusals.push_back({kInitialPressureMessage, kBpSetupErrorCaption});
+    if (!InitialPressureBounds().Holds(w.initialPressure)) {
+        out.refusals.push_back({InitialPressureMessage(), kBpSetupErrorCaption});
     } else {
         out.bpSetupChanged = out.bpSetupChanged || c.initialPressure != w.initialPressure;
         StoreRelaxed(c.initialPressure, w.initialPressure);
@@ -146,11 +172,11 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     c.hospital = w.hospital;
 
     // 999 is refused too: the message says "less than 999".
-    if ((w.portNum >= 1 && w.portNum <= 998) || w.winBluetooth != 0) {
+    if ((w.portNum >= 1 && PortBounds().Holds(w.portNum)) || w.winBluetooth != 0) {
         StoreRelaxed(c.portNum, w.portNum);
         StoreRelaxed(c.winBluetooth, w.winBluetooth);
     } else {
-        out.refusals.push_back({kComPortMessage, kComPortErrorCaption});
+        out.refusals.push_back({ComPortMessage(), kComPortErrorCaption});
     }
 
     Writer write{out};

@@ -5,6 +5,7 @@
 
 #include "app/QuorinAppCore.h"
 #include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
 #include "platform/FolderChooser.h"
 #include "platform/Folders.h"
@@ -39,28 +40,28 @@ const std::vector<GeneralPair> kGeneralPairs = {
 };
 
 const std::vector<GeneralCombo> kGeneralCombos = {
-    {4780, {std::begin(kSpeciesNames), std::end(kSpeciesNames)}, &W::species, {0, 1, 2, 3}, -1},
-    {4230, {"25 mm/sec", "50 mm/sec", "100 mm/sec", "200 mm/sec"}, &W::ecgSweep, {1, 2, 4, 8}, -1},
-    {4250, {"6.25 mm/sec", "12.5 mm/sec", "25 mm/sec"}, &W::co2Sweep, {1, 2, 4}, -1},
+    {4780, {std::begin(kSpeciesNames), std::end(kSpeciesNames)}, &W::species, AllowedValues(kSectionValues, kValueSpecies), -1},
+    {4230, {"25 mm/sec", "50 mm/sec", "100 mm/sec", "200 mm/sec"}, &W::ecgSweep, AllowedValues(kSectionValues, kValueEcgSweep), -1},
+    {4250, {"6.25 mm/sec", "12.5 mm/sec", "25 mm/sec"}, &W::co2Sweep, AllowedValues(kSectionValues, kValueCO2Sweep), -1},
     {4800,
      {"Off", "Every Minute", "Every 2 Minutes", "Every 3 Minutes", "Every 5 Minutes", "Every 10 Minutes",
       "Every 15 Minutes"},
      &W::autoTrend,
-     {0, 60, 120, 180, 300, 600, 900},
+     AllowedValues(kSectionValues, kValueAutoTrend),
      0},
     {4820,
      {"1 Minute", "2 Minutes", "3 Minutes", "5 Minutes", "10 Minutes", "15 Minutes"},
      &W::eventCapture,
-     {60, 120, 180, 300, 600, 900},
+     AllowedValues(kSectionValues, kValueEventCapture),
      0},
-    {4782, {"Profile 0", "Profile 1", "Profile 2", "Profile 3"}, &W::soundProfile, {0, 1, 2, 3}, -1},
-    {4251, {"1", "2", "3", "4"}, &W::maxEcgWaveforms, {1, 2, 3, 4}, -1},
+    {4782, {"Profile 0", "Profile 1", "Profile 2", "Profile 3"}, &W::soundProfile, AllowedValues(kSectionValues, kValueSoundProfile), -1},
+    {4251, {"1", "2", "3", "4"}, &W::maxEcgWaveforms, AllowedValues(kSectionValues, kValueMaxEcgWaveforms), -1},
     {1351,
      {"Off", "10 sec", "30 sec", "1 min", "5 min", "10 min", "30 min"},
      &W::alarmSnooze,
-     {0, 10, 30, 60, 300, 600, 1800},
+     AllowedValues(kSectionValues, kValueAlarmSnooze),
      0},
-    {4252, {"kgs", "lbs", "g", "oz"}, &W::defaultWtUnit, {0, 1, 2, 3}, -1},
+    {4252, {"kgs", "lbs", "g", "oz"}, &W::defaultWtUnit, AllowedValues(kSectionValues, kValueDefaultWtUnit), -1},
 };
 
 bool PairBoxChecked(const GeneralPair& pair, int box, int32_t field)

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "app/NorqEventLogger.h"
 #include "patient/PatientDates.h"
 
 namespace {
 
 constexpr char kSeparator = '|';
+constexpr char kEscape = '\\';
 
 } // namespace
 
@@ -38,24 +40,50 @@ void ResetForNewPatient(PatientData& patient, const COleDate& now)
 
 std::string FormatRecentEntry(const CPatientInfo& info)
 {
+    // A separator or backslash typed into a field is escaped, so that every
+    // field reads back as typed.
     const auto fields = RecentEntryFields(info);
-    std::string entry = *fields[0];
-    for (std::size_t i = 1; i < fields.size(); ++i)
-        entry.append(1, kSeparator).append(*fields[i]);
+    std::string entry;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            entry += kSeparator;
+        for (const char c : *fields[i]) {
+            if (c == kSeparator || c == kEscape)
+                entry += kEscape;
+            entry += c;
+        }
+    }
     return entry;
+}
+
+std::optional<std::vector<std::string>> ParseRecentEntry(const std::string& entry)
+{
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (c == kSeparator) {
+            fields.emplace_back();
+        } else if (c == kEscape && i + 1 < entry.size() && (entry[i + 1] == kSeparator || entry[i + 1] == kEscape)) {
+            fields.back() += entry[++i];
+        } else {
+            // An entry of an older version keeps any other backslash.
+            fields.back() += c;
+        }
+    }
+    CPatientInfo probe;
+    if (fields.size() != RecentEntryFields(probe).size())
+        return std::nullopt;
+    return fields;
 }
 
 bool ApplyRecentEntry(const std::string& entry, CPatientInfo& info, COleDate& birthDate)
 {
-    const auto fields = RecentEntryFields(info);
-    if (std::count(entry.begin(), entry.end(), kSeparator) != std::ptrdiff_t(fields.size()) - 1)
+    const auto parsed = ParseRecentEntry(entry);
+    if (!parsed)
         return false;
-    std::size_t start = 0;
-    for (std::string* field : fields) {
-        const std::size_t end = std::min(entry.find(kSeparator, start), entry.size());
-        field->assign(entry, start, end - start);
-        start = end + 1;
-    }
+    const auto fields = RecentEntryFields(info);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        *fields[i] = (*parsed)[i];
     birthDate = ParseBirthDateText(info.birthDateText);
     return true;
 }
@@ -65,8 +93,12 @@ std::vector<std::string> RecentEntriesNewestFirst(const RemoteConfiguration& con
     std::vector<std::string> entries;
     int slot = std::clamp(LoadRelaxed(config.recentPointer), 0, kRecentCount - 1);
     for (int step = 0; step < kRecentCount; ++step) {
-        if (!config.recent[slot].empty())
-            entries.push_back(config.recent[slot]);
+        const std::string& entry = config.recent[slot];
+        if (!entry.empty() && ParseRecentEntry(entry))
+            entries.push_back(entry);
+        else if (!entry.empty())
+            LogEventText("RecentEntriesNewestFirst",
+                         "Recent" + std::to_string(slot) + " is no patient record and is left out of the list: " + entry);
         slot = slot == 0 ? kRecentCount - 1 : slot - 1;
     }
     return entries;

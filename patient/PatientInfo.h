@@ -4,6 +4,7 @@
 // last 25 records the dialog offers again.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,16 +70,20 @@ auto RecentEntryFields(Info& info)
                       &info.weight,      &info.weightUnit};
 }
 
-// A recent entry: its fields joined by "|".
+// A recent entry: its fields joined by "|", a "|" or "\" within a field
+// written with a "\" before it.
 std::string FormatRecentEntry(const CPatientInfo& info);
+
+// The fields of an entry as typed; nothing unless it holds exactly ten.
+std::optional<std::vector<std::string>> ParseRecentEntry(const std::string& entry);
 
 // Puts the ten fields of an entry into `info` (an empty field empties its
 // member; ID and species code stay) and reads the birth date from its text.
-// False, with nothing changed, unless the entry holds exactly nine "|":
-// a field that held one would shift every field after it.
+// False, with nothing changed, unless the entry holds exactly ten fields.
 [[nodiscard]] bool ApplyRecentEntry(const std::string& entry, CPatientInfo& info, COleDate& birthDate);
 
-// The non-empty recent entries, newest first.
+// The non-empty recent entries, newest first; one that is no record is
+// left out with a log line.
 std::vector<std::string> RecentEntriesNewestFirst(const RemoteConfiguration& config);
 
 // Stores `entry` as the newest recent entry (the pointer advances, wrapping

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] virtual bool ReplaceAll(const Values& values) = 0;
     // Makes written values durable; false when they could not be stored.
     [[nodiscard]] virtual bool Flush() { return true; }
+    // Why the last write or Flush failed, for the user; empty when unknown.
+    virtual std::string WriteFault() const { return {}; }
 
     // The value, or `defaultValue` when it is missing or no 32-bit integer.
     uint32_t GetProfileInt(const std::string& section, const std::string& entry, int32_t defaultValue) const;

@@ -1,5 +1,6 @@
 #include "platform/SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,9 +155,12 @@ bool ExportSettingsFile(const IProfileStore& store, const std::string& path)
     return ok;
 }
 
-bool ParseSettingsText(const std::string& text, IProfileStore::Values& values)
+bool ParseSettingsText(const std::string& text, IProfileStore::Values& values, std::string* duplicate)
 {
-    std::istringstream lines(text);
+    // An editor may have put a byte-order mark in front.
+    constexpr char kBom[] = "\xEF\xBB\xBF";
+    std::istringstream lines(text.rfind(kBom, 0) == 0 ? text.substr(3) : text);
+    std::string twice;
     IProfileStore::Values read;
     bool marked = false;
     std::string section;
@@ -177,8 +181,17 @@ bool ParseSettingsText(const std::string& text, IProfileStore::Values& values)
         const std::size_t separator = FindSeparator(line);
         if (separator == std::string::npos || separator == 0)
             return false;
+        // "High = 140", as a hand may write it: the blanks around the
+        // separator are no part of the name or the value.
+        std::string rawName = line.substr(0, separator);
+        std::string rawValue = line.substr(separator + 1);
+        const bool spaced = rawName.back() == ' ' || rawName.back() == '\t';
+        rawName.erase(0, rawName.find_first_not_of(" \t"));
+        rawName.erase(rawName.find_last_not_of(" \t") + 1);
+        if (spaced)
+            rawValue.erase(0, std::min(rawValue.size(), rawValue.find_first_not_of(" \t")));
         std::string name, value;
-        if (!Unescape(line.substr(0, separator), name) || !Unescape(line.substr(separator + 1), value))
+        if (rawName.empty() || !Unescape(rawName, name) || !Unescape(rawValue, value))
             return false;
         // A name holds no separator of sections.
         if (name.find_first_of("/\\") != std::string::npos)
@@ -188,15 +201,20 @@ bool ParseSettingsText(const std::string& text, IProfileStore::Values& values)
                 marked = true;
             continue;
         }
-        read[section.empty() ? name : section + "/" + name] = value;
+        const std::string path = section.empty() ? name : section + "/" + name;
+        if (!read.emplace(path, value).second && twice.empty())
+            twice = path;
     }
     if (!marked)
         return false;
     values = std::move(read);
+    if (duplicate != nullptr)
+        *duplicate = twice;
     return true;
 }
 
-bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values, SettingsFileFault* fault)
+bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values, SettingsFileFault* fault,
+                      std::string* duplicate)
 {
     auto fail = [fault](SettingsFileFault why) {
         if (fault != nullptr)
@@ -216,7 +234,7 @@ bool ReadSettingsFile(const std::string& path, IProfileStore::Values& values, Se
     if (got > kMaxSettingsFileBytes)
         return fail(SettingsFileFault::TooLarge);
     text.resize(got);
-    if (!ParseSettingsText(text, values))
+    if (!ParseSettingsText(text, values, duplicate))
         return fail(SettingsFileFault::NotSettings);
     if (fault != nullptr)
         *fault = SettingsFileFault::None;

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 #include "config/ConfigFilters.h"
 #include "config/qt/ConfigTabDlg.h"
 #include "config/qt/EditValidator.h"
@@ -34,19 +36,37 @@ struct GasPage {
     const char* name;
     int unitIds[2];
     int displayId;   // 0: no display box
-    const char* max;
-    const char* min;
+    int parameter;  // its inspired limits' ParameterIndex
 };
 constexpr GasPage kGasPages[] = {
-    {kPageCO2, "CO2", {6220, 6230}, 0, nullptr, nullptr},
-    {kPageO2, "O2", {6560, 6570}, 0, "100.0%", "10.0 %"},
-    {kPageN2O, "N2O", {6900, 6910}, 3690, "100.0%", "0.0 %"},
-    {kPageHalothane, "Halothane", {7580, 7590}, 3770, "5.0%", "0.0 %"},
-    {kPageEnflurane, "Enflurane", {7240, 7250}, 3760, "5.0%", "0.0 %"},
-    {kPageIsoflurane, "Isoflurane", {7920, 7930}, 0, "5.0%", "0.0 %"},
-    {kPageSevoflurane, "Sevoflurane", {8600, 8610}, 0, "8.0%", "0.0 %"},
-    {kPageDesflurane, "Desflurane", {8260, 8270}, 3750, "18.0%", "0.0 %"},
+    {kPageCO2, "CO2", {6220, 6230}, 0, kParamCO2Ins},
+    {kPageO2, "O2", {6560, 6570}, 0, kParamO2Ins},
+    {kPageN2O, "N2O", {6900, 6910}, 3690, kParamN2OIns},
+    {kPageHalothane, "Halothane", {7580, 7590}, 3770, kParamHalIns},
+    {kPageEnflurane, "Enflurane", {7240, 7250}, 3760, kParamEnfIns},
+    {kPageIsoflurane, "Isoflurane", {7920, 7930}, 0, kParamIsoIns},
+    {kPageSevoflurane, "Sevoflurane", {8600, 8610}, 0, kParamSevIns},
+    {kPageDesflurane, "Desflurane", {8260, 8270}, 3750, kParamDesIns},
 };
+
+// The notes show the ranges the settings table gives, as the dialog takes
+// them: whole units, or tenths for the gases.
+QString Whole(double bound)
+{
+    return QString::number(static_cast<int>(std::floor(bound + 1e-9)));
+}
+
+QString Tenths(double bound)
+{
+    return QString::number(std::floor(bound * 10 + 1e-9) / 10, 'f', 1);
+}
+
+QString LimitNote(const char* what, int parameter, const char* unit = "")
+{
+    const AlarmLimitRange& range = AlarmRangeOf(parameter);
+    return QString("MAX %1Alarm Limit.... %2%4\nMIN  %1Alarm  Limit... %3%4")
+        .arg(QString::fromLatin1(what), Whole(range.max), Whole(range.min), QString::fromLatin1(unit));
+}
 
 const GasPage* GasPageOf(ConfigPage page)
 {
@@ -114,7 +134,9 @@ void ConfigLimitPage::Describe()
         break;
     case kPageApnea:
         m_frameCaption = "Apnea Alarm Limits";
-        columns({"Apnea Time [ 20...60 seconds ]"}, Kind::kInt);
+        m_columns.push_back({"Apnea Time [ " + Whole(AlarmRangeOf(kParamApnea).min) + "..." +
+                                 Whole(AlarmRangeOf(kParamApnea).max) + " seconds ]",
+                             Kind::kInt});
         break;
     default: {
         const QString name = GasPageOf(m_page)->name;
@@ -316,13 +338,14 @@ QWidget* ConfigLimitPage::BuildSide()
     switch (m_page) {
     case kPageHrTemp:
         AddUnits("Temperature Units", "Celsius", "Fahrenheit", 4340, 4410);
-        Note("MAX HR Alarm Limit.... 800\nMIN  HR Alarm  Limit... 0");
-        Note("MAX Temp Alarm Limit.... 110 (F)\nMIN  Temp Alarm  Limit... 70   (F)");
+        Note(LimitNote("HR ", kParamHeartRate));
+        Note(QString("MAX Temp Alarm Limit.... %1 (F)\nMIN  Temp Alarm  Limit... %2   (F)")
+                 .arg(Whole(AlarmRangeOf(kParamTemperature).max), Whole(AlarmRangeOf(kParamTemperature).min)));
         break;
     case kPageSpO2Resp:
-        m_spO2Notes.push_back(Note("MAX SpO2 Alarm Limit.... 100%\nMIN  SpO2 Alarm  Limit... 70%", 1362));
+        m_spO2Notes.push_back(Note(LimitNote("SpO2 ", kParamSpO2, "%"), 1362));
         m_spO2Notes.push_back(Note("(Volume percent)", 1364));
-        Note("MAX RR Alarm Limit.... 120\nMIN  RR Alarm  Limit... 0");
+        Note(LimitNote("RR ", kParamRespRate));
         break;
     case kPageBp: {
         // Side by side, each caption over its control.
@@ -334,7 +357,7 @@ QWidget* ConfigLimitPage::BuildSide()
             m_side->addLayout(cell);
         };
         cell(new QLabel("NOTE: All pressure units in mmHg"),
-             new QLabel("MAX Alarm Limit.... 300 mmHg\nMIN  Alarm  Limit... 0 mmHg"));
+             new QLabel(LimitNote("", kParamSystolic, " mmHg")));
         m_interval = Combo({"1 Minute", "2 Minutes", "3 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
                             "30 Minutes", "60 Minutes"},
                            4920);
@@ -369,7 +392,8 @@ QWidget* ConfigLimitPage::BuildSide()
                  gas.unitIds[1]);
         if (m_page != kPageCO2) {
             Note(QString("NOTE: Enter %1 limits\nin currently selected Units").arg(gas.name));
-            Note(QString("MAX Alarm Limit.... %1\nMIN  Alarm  Limit... %2").arg(gas.max, gas.min));
+            const AlarmLimitRange& range = AlarmRangeOf(gas.parameter);
+            Note(QString("MAX Alarm Limit.... %1%\nMIN  Alarm  Limit... %2 %").arg(Tenths(range.max), Tenths(range.min)));
         }
         if (gas.displayId != 0) {
             m_display = new QCheckBox(QString("Enable %1 Display").arg(gas.name));

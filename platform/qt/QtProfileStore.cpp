@@ -1,5 +1,6 @@
 #include "platform/qt/QtProfileStore.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include "platform/qt/IniLine.h"
@@ -80,16 +81,38 @@ bool CQtProfileStore::ReplaceAll(const Values& values)
 {
     if (!m_settings->isWritable())
         return false;
-    m_settings->remove(QString());
-    for (const auto& [path, text] : values)
-        m_settings->setValue(ToQString(path), ToQString(text));
-    return Flush();
+    const Values before = ReadAll();
+    auto replace = [this](const Values& with) {
+        m_settings->remove(QString());
+        for (const auto& [path, text] : with)
+            m_settings->setValue(ToQString(path), ToQString(text));
+    };
+    replace(values);
+    if (Flush())
+        return true;
+    // Every QSettings of this file shares the unwritten values: left there,
+    // the next save of any of them would write what was refused.
+    replace(before);
+    return false;
 }
 
 bool CQtProfileStore::Flush()
 {
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
+}
+
+std::string CQtProfileStore::WriteFault() const
+{
+    const QFileInfo file(m_settings->fileName());
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists())
+        return "the folder " + folder.absoluteFilePath().toStdString() + " does not exist";
+    if (!folder.isWritable())
+        return "the folder " + folder.absoluteFilePath().toStdString() + " may not be written to";
+    if (file.exists() && !file.isWritable())
+        return "the file " + file.absoluteFilePath().toStdString() + " may not be written to";
+    return "the file " + file.absoluteFilePath().toStdString() + " could not be written (is the disk full?)";
 }
 
 std::shared_ptr<IProfileStore> CQtSettingsKeys::OpenKey(SettingsScope scope, const std::string& subKey, bool create)

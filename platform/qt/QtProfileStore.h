@@ -19,6 +19,7 @@ public:
     Values ReadAll() const override;
     [[nodiscard]] bool ReplaceAll(const Values& values) override;
     [[nodiscard]] bool Flush() override;
+    std::string WriteFault() const override;
 
     QString FileName() const { return m_settings->fileName(); }
 

@@ -30,7 +30,9 @@ public:
         // The buttons keep the keyboard; a click selects here.
         setFocusPolicy(Qt::ClickFocus);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A text taller than the room it is given scrolls, so that the box
+        // and its buttons stay on the screen.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document()->setDocumentMargin(0);
         // The dialog's background shows through, as under a label.
@@ -47,7 +49,14 @@ public:
     {
         const std::unique_ptr<QTextDocument> measure(document()->clone());
         measure->setTextWidth(std::max(width, 1));
-        return int(std::ceil(measure->size().height()));
+        return std::min(int(std::ceil(measure->size().height())), Room());
+    }
+
+    // Half the screen: the rest is for the box's caption, icon and buttons.
+    int Room() const
+    {
+        const QScreen* where = screen();
+        return where != nullptr ? std::max(where->availableGeometry().height() / 2, 1) : 300;
     }
 
     QSize sizeHint() const override

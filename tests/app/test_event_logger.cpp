@@ -173,8 +173,13 @@ TEST_F(EventLogger, EveryEntryIsOneLineWithControlsAndStrayBytesEscaped)
         {"ff\xFF fe\xFE", "ff\\xFF fe\\xFE"},
         {"tab\tbell\a del\x7F", "tab\\tbell\\x07 del\\x7F"},
         {"cut \xE2\x82 sign \xC2\x85 next", "cut \\xE2\\x82 sign \\xC2\\x85 next"},
-        {"kept \xC2\xB0 \xE2\x82\xAC \\r", "kept \xC2\xB0 \xE2\x82\xAC \\r"},
+        {"kept \xC2\xB0 \xE2\x82\xAC", "kept \xC2\xB0 \xE2\x82\xAC"},
         {"lone cr\r", "lone cr\\r"},
+        // A backslash of the text is no escape, and no separator or
+        // direction mark hides in a line.
+        {"typed \\r and \\x41", "typed \\\\r and \\\\x41"},
+        {"line\u2028para\u2029end", "line\\u2028para\\u2029end"},
+        {"bidi \u202Eevil\u202C \u2066\u2069\u200E\u200F\u061C", "bidi \\u202Eevil\\u202C \\u2066\\u2069\\u200E\\u200F\\u061C"},
     };
     auto logger = Stopped(m_docs);
     for (const Case& c : cases)
@@ -184,8 +189,16 @@ TEST_F(EventLogger, EveryEntryIsOneLineWithControlsAndStrayBytesEscaped)
     const std::vector<std::string> lines = SplitLines(ReadFile(logger->FullPath()));
     ASSERT_EQ(lines.size(), cases.size());
     const std::string p = Prefix("20150305 07:04:09") + "CSerialMoval::ProcessMsgDebugOutput ";
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(lines[i], p + cases[i].shown) << i;
+        // Read back, each line is what was logged (its own line end aside).
+        std::string logged = cases[i].text;
+        if (logged.ends_with("\r\n"))
+            logged.resize(logged.size() - 2);
+        EXPECT_EQ(UnescapeLogText(std::string_view(lines[i]).substr(p.size())), logged) << i;
+    }
+    EXPECT_EQ(UnescapeLogText("a\\"), std::nullopt) << "a cut escape";
+    EXPECT_EQ(UnescapeLogText("\\q"), std::nullopt) << "an escape the logger never writes";
 }
 
 TEST_F(EventLogger, SessionBannersFrameTheRun)

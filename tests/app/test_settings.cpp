@@ -9,7 +9,8 @@
 
 #include "AppTestSupport.h"
 #include "app/NorqEventLogger.h"
-#include "app/SettingsRanges.h"
+#include "app/SettingsTable.h"
+#include "link/LiveData.h"
 #include "platform/Event.h"
 
 namespace {
@@ -172,9 +173,8 @@ TEST(Settings, OutOfRangeValuesAreReplacedOnLoad)
         {V, "WinBluetooth", "0", &R::winBluetooth, 0},
         {V, "TwoPageReport", "-5", &R::twoPageReport, 1},
         {V, "TwoPageReport", "not a number", &R::twoPageReport, 0},
-        // Nothing else is checked.
-        {V, "PortNum", "-1", &R::portNum, -1},
-        {V, "Max ECG Waveforms", "99", &R::maxEcgWaveforms, 99},
+        {V, "PortNum", "-1", &R::portNum, 0},
+        {V, "Max ECG Waveforms", "99", &R::maxEcgWaveforms, 4},
     };
     for (const ClampCase& c : cases) {
         AppOnMemoryStore t;
@@ -317,7 +317,9 @@ TEST(Settings, SetUpValuesAndAlarmLimitsOutsideTheDialogsRangeGoToTheirFactoryVa
         EXPECT_EQ(t.Store()->ReadValue(Path(c.section, c.name)), std::to_string(c.expected)) << what;
         // What was stored stays in the log once the save has replaced it.
         const bool replaced = std::to_string(c.expected) != c.stored;
-        const std::string line = "\"" + std::string(c.section) + "\\" + c.name + "\" held " + c.stored + ",";
+        std::string line;
+        for (const char ch : "[" + std::string(c.section) + "] " + c.name + " held \"" + c.stored + "\"")
+            line += ch == '\\' ? std::string("\\\\") : std::string(1, ch);  // as the log escapes it
         EXPECT_EQ(newLog().find(line) != std::string::npos, replaced) << what;
     }
     CNorqEventLogger::RearmForTests();
@@ -340,13 +342,13 @@ TEST(Settings, WinBluetoothSavesAsZeroOrOne)
 
 TEST(Settings, SoundProfileSelectsTheViewColours)
 {
-    struct Case { const char* profile; COLORREF background, separator, grid; };
+    struct Case { const char* profile; COLORREF background, separator, grid; const char* kept; };
     const Case cases[] = {
-        {"1", 0x1E0F00, 0xFFFFFF, 0x910505},
-        {"2", 0x052204, 0x5A78FF, 0x3C6E6E},
-        {"3", 0x190032, 0xFF4040, 0x323280},
-        {"7", 0x000000, 0xA4A4A4, 0x404040},
-        {"-1", 0x000000, 0xA4A4A4, 0x404040},
+        {"1", 0x1E0F00, 0xFFFFFF, 0x910505, "1"},
+        {"2", 0x052204, 0x5A78FF, 0x3C6E6E, "2"},
+        {"3", 0x190032, 0xFF4040, 0x323280, "3"},
+        {"7", 0x000000, 0xA4A4A4, 0x404040, "0"},
+        {"-1", 0x000000, 0xA4A4A4, 0x404040, "0"},
     };
     for (const Case& c : cases) {
         AppOnMemoryStore t;
@@ -356,7 +358,7 @@ TEST(Settings, SoundProfileSelectsTheViewColours)
         EXPECT_EQ(config.backgroundColor, c.background) << c.profile;
         EXPECT_EQ(config.separatorColor, c.separator) << c.profile;
         EXPECT_EQ(config.gridColor, c.grid) << c.profile;
-        EXPECT_EQ(std::to_string(config.soundProfile), c.profile) << "the profile itself is kept";
+        EXPECT_EQ(std::to_string(config.soundProfile), c.kept) << "a profile outside 0 to 3 becomes the factory's";
     }
 }
 
@@ -418,7 +420,8 @@ TEST(Settings, EverySavedMemberSurvivesASaveAndALoad)
     AppOnMemoryStore first;
     first.app.SetDefaultSettings();
 
-    // Change every member, then bring those with a range back inside it.
+    // Change every member: texts to new texts, numbers to another value
+    // their entry allows; then give each High room above its Low.
     RemoteConfiguration changed = first.app.m_factoryConfig;
     int n = 1000;
     RemoteConfiguration::Zip(changed, changed, [&n](auto& member, auto&) {
@@ -427,24 +430,19 @@ TEST(Settings, EverySavedMemberSurvivesASaveAndALoad)
         else
             member = static_cast<std::decay_t<decltype(member)>>(n++);
     });
-    changed.ecgSweep = 8;
-    changed.co2Sweep = 4;
-    changed.species = 2;
-    changed.recordMode = 0;
-    changed.winBluetooth = 0;
-    changed.twoPageReport = 1;
-    changed.primaryAgent = 5;
-    changed.secondaryAgent = 1;
-    changed.bpInterval = 6;
-    changed.recentPointer = 17;
-    changed.soundProfile = 3;
-    changed.initialPressure = 250;
+    for (const SettingEntry& e : SettingsTable()) {
+        if (!e.integer)
+            continue;
+        int32_t& member = *e.integer(changed);
+        const int32_t factory = *e.integer(first.app.m_factoryConfig);
+        std::vector<int32_t> choices = e.allowed;
+        if (choices.empty())
+            choices = {e.bounds.last, e.bounds.first};
+        member = choices[0] != factory ? choices[0] : choices[1];
+    }
     for (int s = 0; s < kSpeciesCount; ++s) {
-        changed.gain[s] = s == 1 ? 4 : s;
-        changed.cuffSize[s] = 3 + s;
-        changed.alarmLimits[s][4].high = 30 + s;
         for (int p = 0; p < kAlarmParameterCount; ++p) {
-            if (p == 4)
+            if (p == kParamApnea)
                 continue;
             const IntBounds bounds = StoredLimitBounds(p);
             changed.alarmLimits[s][p].high = bounds.last - 2 - s;

@@ -34,13 +34,14 @@ void StartUpWithEveryWriter(AppOnMemoryStore& t)
     t.Put("PortMap", "COM5", "/dev/rfcomm0");
     t.Put("Defaults\\Remotes", "RName1", "Norq-SL 0042");
     t.Put("Defaults\\Values", "Clinic", "Hill Vets");
-    t.Put("Settings", "Last Check For Updates", "12/01/2026");
+    t.Put("Settings", "Last Check For Updates", "2026-12-01 09:30:00");
 }
 
 }  // namespace
 
 // Each file is an export spoiled one way; it changes nothing and the
-// refusal names its first bad entry.
+// refusal names its first bad entry. (Bad values of each entry: the
+// settings table's tests.)
 TEST(SettingsFiles, AnImportThatFailsTheCheckChangesNothingAndNamesTheEntry)
 {
     AppOnMemoryStore t;
@@ -48,7 +49,6 @@ TEST(SettingsFiles, AnImportThatFailsTheCheckChangesNothingAndNamesTheEntry)
     const Values before = t.Store()->ReadAll();
     std::string whole;
     ASSERT_TRUE(SettingsText(before, whole));
-    const std::size_t lines = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
 
     // A file's text from the exported values and text.
     using Spoil = std::function<std::string(Values)>;
@@ -61,35 +61,16 @@ TEST(SettingsFiles, AnImportThatFailsTheCheckChangesNothingAndNamesTheEntry)
             return text;
         };
     };
-    const std::string hr = "Defaults\\Alarms\\Canine\\HR";
-    const std::string temp = "Defaults\\Alarms\\Canine\\Temperature";
     const std::string spO2 = "Defaults\\Alarms\\Other\\SpO2";
     const struct {
         Spoil spoil;
         std::string named;
     } cases[] = {
-        {set({{Path(hr, "Low"), "5000"}}), "[" + hr + "] Low=5000 is outside 0 to 800"},
-        {set({{Path(temp, "High"), "-50"}, {Path(temp, "Low"), "-400"}}), "] High=-50 is outside 701 to 1100"},
-        {set({{Path(temp, "Low"), "700"}}), "] Low=700 is outside 701 to 1100"},  // 70.0 F: the dialog refuses it
         {set({{Path(spO2, "High"), "90"}, {Path(spO2, "Low"), "95"}}), "[" + spO2 + "] High=90 is below Low=95"},
-        {set({{Path("Defaults\\Alarms\\Equine\\Apnea", "High"), "61"}}), "Apnea] High=61 is outside 20 to 60"},
-        {set({{Path(hr, "High"), "lots"}}), "[" + hr + "] High=lots is not a whole number"},
-        {set({{Path("Defaults\\Values", "Species"), "4"}}), "[Defaults\\Values] Species=4 is outside 0 to 3"},
-        {set({{Path("Defaults\\BP\\Feline", "Cuff Size"), "7"}}), "Cuff Size=7 is outside 0 to 6"},
         {set({{Path("Defaults\\Values", "Added Later"), "1"}}), "[Defaults\\Values] Added Later is not a setting"},
         {set({{Path("PortMap", "Printer"), "/dev/lp0"}}), "[PortMap] Printer is not a setting"},
-        {[](Values v) {
-             std::erase_if(v, [](const auto& e) { return e.first.find("/Equine/MAP/") != std::string::npos; });
-             std::string text;
-             EXPECT_TRUE(SettingsText(v, text));
-             return text;
-         },
-         "[Defaults\\Alarms\\Equine\\MAP] High is missing: the file is incomplete"},
-        // Cut at a line end: at the start, in the middle, among the last
-        // values a save always writes.
-        {[&](Values) { return FirstLines(whole, 3); }, "is missing: the file is incomplete"},
-        {[&](Values) { return FirstLines(whole, lines / 2); }, "is missing: the file is incomplete"},
-        {[&](Values) { return FirstLines(whole, lines - 12); }, "is missing: the file is incomplete"},
+        // Cut before the first saved value: nothing of the settings is left.
+        {[&](Values) { return FirstLines(whole, 3); }, "not a Quorin settings file"},
         {[&](Values) { return whole + std::string(kMaxSettingsFileBytes, ';'); }, "larger than 1024 KB"},
     };
     for (const auto& c : cases) {

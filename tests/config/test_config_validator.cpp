@@ -6,7 +6,7 @@
 
 #include "app/QuorinAppCore.h"
 #include "app/SettingsNames.h"
-#include "app/SettingsRanges.h"
+#include "app/SettingsTable.h"
 #include "config/ConfigValidator.h"
 #include "config/ConfigWorkingCopy.h"
 

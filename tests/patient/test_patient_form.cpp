@@ -332,22 +332,22 @@ TEST_F(PatientFormTest, ARecentEntryRefillsTheDialogAndKeepsTheRecentList)
 {
     WriteSpecies(kSpecies);
     m_config.recent[3] = "Tom|Ann|Lee|Feline|2001|Siamese|Male|02/29/2016|4.5|kgs";
-    m_config.recent[4] = "broken|entry";
+    m_config.recent[4] = "broken|entry";  // left out of the list
     m_config.recentPointer = 4;
     CPatientForm& form = Open();
-    ASSERT_EQ(form.Controls().recent.size(), 2u);
+    ASSERT_EQ(form.Controls().recent.size(), 1u);
     const std::string initialRecord = form.InitialRecord();
 
-    form.OnRecentSelected(0);  // the broken one: nothing happens
+    form.OnRecentSelected(1);  // none: nothing happens
     EXPECT_FALSE(form.RecentApplied());
-    form.OnRecentSelected(1);
+    form.OnRecentSelected(0);
     EXPECT_TRUE(form.RecentApplied());
     EXPECT_EQ(form.Controls().name, "Tom");
     EXPECT_EQ(Selected(form.Controls().species, form.Controls().speciesSel), "Feline");
     EXPECT_EQ(form.Controls().breedText, "Siamese");
     EXPECT_EQ(Selected(form.Controls().sexes, form.Controls().sexSel), "Male");
     EXPECT_EQ(form.members.birthDate, COleDate::FromDate(2016, 2, 29));
-    EXPECT_EQ(form.Controls().recent.size(), 2u);
+    EXPECT_EQ(form.Controls().recent.size(), 1u);
     EXPECT_EQ(form.InitialRecord(), initialRecord);
     form.OnWeightChanged("5");
     EXPECT_FALSE(form.RecentApplied());

@@ -34,6 +34,19 @@ CPatientInfo Rex()
 
 } // namespace
 
+// A record that cannot be read is left out of the list, never the list.
+TEST(PatientInfo, AnUnreadableRecentRecordIsSkippedAndTheOthersStay)
+{
+    RemoteConfiguration config;
+    CPatientInfo older = Rex();
+    older.name = "Bella";
+    ASSERT_TRUE(AddRecentEntry(config, FormatRecentEntry(older), ""));
+    ASSERT_TRUE(AddRecentEntry(config, "Rex|Ann|Lee", ""));  // cut short by a hand
+    ASSERT_TRUE(AddRecentEntry(config, FormatRecentEntry(Rex()), ""));
+    EXPECT_EQ(RecentEntriesNewestFirst(config),
+              (std::vector<std::string>{FormatRecentEntry(Rex()), FormatRecentEntry(older)}));
+}
+
 TEST(PatientInfo, TwentySixPatientsLeaveTheTwentyFiveNewestNewestFirst)
 {
     RemoteConfiguration config;
@@ -146,10 +159,24 @@ TEST_F(RecentEntriesInADayFirstLocale, TenStoreReloadApplyRoundsChangeNothing)
         record = applied;
     }
 
-    // A field holding a separator would shift the fields after it.
-    CPatientInfo mixed = record;
-    mixed.breed = "Beagle|Mix";
-    for (const std::string& entry : {FormatRecentEntry(mixed), std::string("Rex|Ann"), std::string()}) {
+    // Whatever a field holds reads back as typed.
+    CPatientInfo typed = record;
+    typed.weight = "12|5|x";
+    typed.breed = "Beagle|Mix\\";
+    typed.name = "\\|back\\slash\\n|";
+    typed.clientLastName = "|";
+    CPatientInfo back = record;
+    COleDate backBirthDate;
+    ASSERT_TRUE(ApplyRecentEntry(FormatRecentEntry(typed), back, backBirthDate));
+    back.birthDateText = FormatBirthDateText(backBirthDate);
+    EXPECT_EQ(back, typed);
+    // An older entry's backslash before any other character stays.
+    const auto older = ParseRecentEntry("C:\\pets\\Rex|Ann|Lee|Canine|0|Beagle|Male||10|lbs");
+    ASSERT_TRUE(older.has_value());
+    EXPECT_EQ(older->front(), "C:\\pets\\Rex");
+
+    // A record of too few or too many fields changes nothing.
+    for (const std::string& entry : {FormatRecentEntry(record) + "|extra", std::string("Rex|Ann"), std::string()}) {
         CPatientInfo untouched = record;
         COleDate birthDate;
         EXPECT_FALSE(ApplyRecentEntry(entry, untouched, birthDate)) << entry;

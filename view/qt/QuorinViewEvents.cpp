@@ -13,6 +13,7 @@
 #include "link/RemoteCommands.h"
 #include "platform/SerialErrors.h"
 #include "platform/Thread.h"
+#include "platform/Windows1252.h"
 #include "platform/qt/QtPrompter.h"
 #include "view/LinkIntake.h"
 #include "view/NumericFormat.h"
@@ -91,9 +92,11 @@ void CQuorinView::OnDefaultComMsg(std::uintptr_t wParam, std::intptr_t lParam)
         break;
     }
     case kComRemoteText: {
-        std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-        if (!text)
+        std::unique_ptr<std::string> sent(reinterpret_cast<std::string*>(lParam));
+        if (!sent)
             break;
+        // The remote writes its texts in its own 8-bit code page.
+        const auto text = std::make_unique<std::string>(Windows1252ToUtf8(*sent));
         // The box runs the event loop: a remote that repeats its message
         // would stack one box, and one nested loop, per message until the
         // stack runs out. One box at a time; the others go to the log.

@@ -94,16 +94,23 @@ void CQuorinView::OnImportSettings()
         return;
     m_settingsFilePath = *path;
     std::string refusal;
-    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey, &refusal)) {
-        if (refusal.empty()) {
+    CQuorinAppCore::ImportNotes notes;
+    if (!m_app.RestoreSettings("HKCU", *path, kProgramKey, &refusal, &notes)) {
+        if (!notes.notSaved.empty()) {
+            LogEvent(kImportTag, "The settings from %s could not be saved: %s; the settings are unchanged.",
+                     path->c_str(), notes.notSaved.c_str());
+            Prompter().MessageBox("The settings could not be saved: " + notes.notSaved +
+                                      ".\n\nThe settings were not changed.",
+                                  "Import Settings Error", kMbOk | kMbIconWarning);
+        } else if (refusal.empty()) {
             LogEvent(kImportTag, "The settings could not be imported from %s; they are unchanged.", path->c_str());
             Prompter().MessageBox("The settings could not be read from the file\n" + *path +
                                       "\n\nIt is missing, unreadable or not a Quorin settings file. The settings "
                                       "were not changed.",
                                   "Import Settings Error", kMbOk | kMbIconWarning);
         } else {
-            LogEvent(kImportTag, "The settings file %s was refused: %s; the settings are unchanged.", path->c_str(),
-                     refusal.c_str());
+            LogEventText(kImportTag,
+                         "The settings file " + *path + " was refused: " + refusal + "; the settings are unchanged.");
             Prompter().MessageBox("The settings file\n" + *path + "\nwas refused:\n\n" + refusal +
                                       ".\n\nThe settings were not changed.",
                                   "Import Settings Error", kMbOk | kMbIconWarning);
@@ -115,4 +122,23 @@ void CQuorinView::OnImportSettings()
     // The imported limits are in force from now: the boxes show them and
     // the alarms follow them without waiting for the next values.
     SetAlarmSilence(LoadRelaxed(m_app.m_config.alarms));
+    if (!notes.kept.empty()) {
+        // An export of an older version lacks what it did not have yet.
+        // The box names the first few; the log keeps them all.
+        constexpr std::size_t kNamed = 12;
+        std::string kept, named;
+        for (std::size_t i = 0; i < notes.kept.size(); ++i) {
+            kept += (i == 0 ? "" : ", ") + notes.kept[i];
+            if (i < kNamed)
+                named = kept;
+        }
+        if (notes.kept.size() > kNamed)
+            named += " and " + std::to_string(notes.kept.size() - kNamed) + " more (listed in the log)";
+        LogEventText(kImportTag, "The settings were imported from " + *path +
+                                     "; not in the file and kept as they were: " + kept + ".");
+        Prompter().MessageBox("The settings were imported from\n" + *path +
+                                  "\n\nThese settings were not in the file and were kept as they were: " + named +
+                                  ".",
+                              "Import Settings", kMbOk | kMbIconInformation);
+    }
 }

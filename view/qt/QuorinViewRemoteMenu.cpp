@@ -8,6 +8,7 @@
 #include "link/LiveData.h"
 #include "link/OutgoingMessages.h"
 #include "platform/SerialErrors.h"
+#include "platform/Windows1252.h"
 #include "view/NumericFormat.h"
 #include "view/ViewTexts.h"
 #include "view/qt/ColorStatic.h"
@@ -75,14 +76,14 @@ void CQuorinView::DrawRemoteMenu(QPainter& painter, int32_t x, int32_t y)
     QRect row(x + 4, y + 4, itemWidth, itemHeight);
     painter.fillRect(row, ToQColor(0x0080FF));
     painter.setPen(Qt::black);
-    painter.drawText(row, Qt::AlignCenter, QString::fromLatin1(menu->title));
+    painter.drawText(row, Qt::AlignCenter, QString::fromStdString(Windows1252ToUtf8(menu->title)));
     for (int32_t i = 0; i < menu->count; ++i) {
         row.translate(0, step);
         const bool highlighted = i == m_menu.menu.menuItem;
         if (highlighted)
             painter.fillRect(row, ToQColor(0x808080));
         painter.setPen(highlighted ? Qt::white : Qt::black);
-        painter.drawText(row, Qt::AlignCenter, QString::fromLatin1(menu->items[i]));
+        painter.drawText(row, Qt::AlignCenter, QString::fromStdString(Windows1252ToUtf8(menu->items[i])));
     }
     painter.restore();
 }

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
@@ -21,6 +22,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "../AppTestSupport.h"
@@ -440,6 +444,36 @@ TEST(QtPrompter, ALongWordWrapsAtWholeCharactersAndCopiesAsGiven)
     }
 }
 
+// An import refused for a key of thousands of characters: the box stays on
+// the screen with its OK button, and the whole text scrolls in the box.
+TEST(QtPrompter, ATextTallerThanTheScreenScrollsAndKeepsTheButtonsOnIt)
+{
+    const std::string message = "The settings file\n/tmp/long.Quorin\nwas refused:\n\n[Defaults\\Values] " +
+                                std::string(6000, 'K') + " is not a setting Quorin writes.";
+    CQtPrompter prompter;
+    QRect box, ok, screen;
+    QString whole;
+    bool scrolls = false;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        box = shown->frameGeometry();
+        screen = shown->screen()->availableGeometry();
+        QAbstractButton* button = shown->button(QMessageBox::Ok);
+        ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        auto* text = shown->findChild<QTextEdit*>(QStringLiteral("quorin_msgbox_text"));
+        ASSERT_NE(text, nullptr);
+        whole = text->toPlainText();
+        scrolls = text->verticalScrollBar()->maximum() > 0;
+        button->click();
+    });
+    EXPECT_EQ(prompter.MessageBox(message, "Import Settings Error", kMbOk | kMbIconWarning), kIdOk);
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_TRUE(screen.contains(ok)) << "OK is on the screen";
+    EXPECT_TRUE(scrolls) << "the rest of the text is reached by scrolling";
+    EXPECT_EQ(whole.toStdString(), message);
+}
+
 TEST(QtProfileStore, KeepsIntegersAndAnyTextAcrossReopening)
 {
     TempFolder folder;
@@ -489,6 +523,53 @@ TEST(QtSettingsKeys, OpensProgramKeysInTheUsersConfigurationFolder)
     ASSERT_NE(defaults, nullptr);
     EXPECT_EQ(defaults->GetProfileInt("Values", "PortNum", 0), 6u);
     EXPECT_EQ(defaults->ReadAll().size(), 1u);
+}
+
+// The settings folder cannot be written: the import says why, the file
+// stays as it was, and nothing of the refused file reaches it later.
+TEST(QtSettingsKeys, AnImportThatCannotBeSavedLeavesTheFileAndTheStoreAsTheyWere)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder: the failed save cannot happen";
+    TempFolder folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder / "config"));
+    CQtSettingsKeys keys;
+    CQuorinAppCore app({});
+    app.SetEpisodeFolder(folder.Path());
+    app.SetRegistryKey(keys, kCompanyKey);
+    app.SetDefaultSettings();
+    app.LoadSettings();
+    ASSERT_TRUE(app.SaveSettings());
+    const std::string file = folder / "practice.Quorin";
+    ASSERT_TRUE(app.BackupSettings("HKCU", kProgramKey, file));
+    app.m_storedConfig.portNum = 5;
+    app.m_storedConfig.alarmLimits[0][0].low = 69;
+    ASSERT_TRUE(app.SaveSettings());
+    app.m_config.clinic = "Oak Vets";
+    ASSERT_TRUE(app.SaveClinicInfo());
+
+    const std::string settingsFolder = folder / "config/Norq Technology";
+    const std::string settingsFile = settingsFolder + "/quorin.conf";
+    std::stringstream before;
+    before << std::ifstream(settingsFile, std::ios::binary).rdbuf();
+    ASSERT_EQ(::chmod(settingsFolder.c_str(), 0555), 0);
+    std::string refusal;
+    CQuorinAppCore::ImportNotes notes;
+    EXPECT_FALSE(app.RestoreSettings("HKCU", file, kProgramKey, &refusal, &notes));
+    EXPECT_EQ(refusal, "");
+    EXPECT_NE(notes.notSaved.find(settingsFolder + " may not be written to"), std::string::npos) << notes.notSaved;
+    std::stringstream after;
+    after << std::ifstream(settingsFile, std::ios::binary).rdbuf();
+    EXPECT_EQ(after.str(), before.str());
+    ASSERT_EQ(::chmod(settingsFolder.c_str(), 0755), 0);
+
+    // The next save, a new patient's, writes only what the program holds.
+    app.m_storedConfig.recent[0] = "Rex";
+    ASSERT_TRUE(app.SaveSettings());
+    CQtProfileStore reread(QString::fromStdString(settingsFile));
+    EXPECT_EQ(reread.GetProfileInt("Defaults\\Values", "PortNum", 99), 5u);
+    EXPECT_EQ(reread.GetProfileInt("Defaults\\Alarms\\Canine\\HR", "Low", 99), 69u);
+    EXPECT_EQ(reread.GetProfileString("Defaults\\Values", "Clinic"), "Oak Vets") << "a value the save does not write";
 }
 
 TEST(QtSettingsKeys, ImportThroughTheKeyIsSeenByTheProgramsOwnStore)

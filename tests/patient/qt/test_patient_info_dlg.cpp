@@ -2,6 +2,7 @@
 // its controls, the boxes it shows, and what OK hands back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -192,6 +193,37 @@ TEST_F(PatientInfoDlgTest, OkRefusesABirthDateThatIsNoWholeDate)
         } else {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(dialog.Form().members.birthDateText, step.stored);
+        }
+    }
+}
+
+// A bad birth date left for another field is told at once; left for
+// Cancel, which keeps nothing, it asks nothing.
+TEST_F(PatientInfoDlgTest, LeavingABadBirthDateForCancelAsksNothing)
+{
+    m_locale = QLocale::c();  // the field reads "d M yyyy"
+    PatientDialogMembers record;
+    record.birthDate = COleDate::FromDate(2019, 5, 5);
+    CPatientInfoDlg& dialog = Open(kWithNumbers, record);
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* edit = Control<CDateTimeEditCtrl>("1350")->EditCtrl();
+    QWidget* const nextFields[] = {Control<QLineEdit>("1160"), dialog.findChild<QWidget*>(QStringLiteral("IDCANCEL"))};
+    for (QWidget* next : nextFields) {
+        ASSERT_NE(next, nullptr);
+        SCOPED_TRACE(next->objectName().toStdString());
+        const std::size_t boxes = m_prompter.Prompts().size();
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("29 2 2025"));
+        next->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), next);
+        // The check runs once the focus has moved, from the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const bool cancel = next->objectName() == QStringLiteral("IDCANCEL");
+        ASSERT_EQ(m_prompter.Prompts().size(), boxes + (cancel ? 0 : 1));
+        if (!cancel) {
+            EXPECT_EQ(m_prompter.Prompts().back().caption, "Invalid Birth Date");
         }
     }
 }

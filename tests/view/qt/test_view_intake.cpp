@@ -329,3 +329,23 @@ TEST_F(ViewIntake, RemoteTextsWhileItsBoxIsOpenGoToTheLogInsteadOfStackingBoxes)
         EXPECT_EQ(text.count(QByteArray("Message from Remote: ") + logged), 1) << logged;
     EXPECT_EQ(text.count("Low battery 1"), 0) << "the one shown is not logged as well";
 }
+
+// The remote writes its texts in Windows-1252, here as elsewhere.
+TEST_F(ViewIntake, RemoteTextIsShownDecodedAsWindows1252)
+{
+    struct Recording : IPrompter {
+        std::vector<std::string> texts;
+        int MessageBox(const std::string& text, const std::string&, uint32_t) override
+        {
+            texts.push_back(text);
+            return kIdOk;
+        }
+    } prompter;
+    ViewServices services;
+    services.prompter = &prompter;
+    CQuorinView& view = Open(800, 600, services);
+    prompter.texts.clear();
+    view.OnDefaultComMsg(DefaultComWParam(kComRemoteText, 0),
+                         reinterpret_cast<std::intptr_t>(new std::string("T 38\xB0" "C \x80" "5 \x96 ok")));
+    EXPECT_EQ(prompter.texts, std::vector<std::string>{"T 38\xC2\xB0" "C \xE2\x82\xAC" "5 \xE2\x80\x93 ok"});
+}

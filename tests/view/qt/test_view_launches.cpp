@@ -13,6 +13,7 @@
 #include "app/SettingsNames.h"
 #include "view/qt/ColorStatic.h"
 #include "platform/MemoryProfileStore.h"
+#include "platform/SettingsFile.h"
 #include "platform/qt/QtShellLauncher.h"
 #include "tests/view/qt/ViewFixture.h"
 
@@ -173,6 +174,80 @@ TEST_F(ViewLaunches, ImportedLimitsAreShownAndAlarmAtOnce)
     EXPECT_EQ(m_app.m_config.alarmLimits[0][kParamHeartRate].high, 200);
     EXPECT_EQ(high->text().toStdString(), "200") << "the box shows the limit in force";
     EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above it";
+}
+
+// A species change puts that species' limits in force at once: the alarm
+// follows them before the remote sends any new value.
+TEST_F(ViewLaunches, ASpeciesChangeEvaluatesTheAlarmsAtOnce)
+{
+    for (int s = 0; s < kSpeciesCount; ++s)
+        m_app.m_config.alarmLimits[s][kParamHeartRate] = AlarmLimit{s == 1 ? 200 : 300, 20, 1, 1};
+    m_app.m_config.alarms = 1;
+    CQuorinView& view = Open(1200, 700, ViewServices{});
+    view.SetDisplayMode(0);
+    view.m_connection.connected = 1;
+    view.m_connection.live = 1;
+    g_liveData.featureBits = kFeatureEcg;
+    g_liveData.numerics[kParamHeartRate] = 250;
+    view.OnDefaultComMsg(DefaultComWParam(kComNewData, kNewDataMessages), 0);
+    CColorStatic* high = view.LimitBox(2 * kParamHeartRate);
+    ASSERT_NE(high, nullptr);
+    EXPECT_NE(high->GetBkColor(), kAlarmedBack) << "250 is below the canine 300";
+
+    view.SetDisplayMode(1);
+    EXPECT_EQ(high->text().toStdString(), "200");
+    EXPECT_EQ(high->GetBkColor(), kAlarmedBack) << "250 is above the feline 200, with no new value";
+}
+
+// An import that keeps values the file lacks names them; one that cannot
+// be saved says so, not that the file could not be read.
+TEST_F(ViewLaunches, AnImportNamesWhatItKeptAndSaysWhenItCouldNotBeSaved)
+{
+    CMemorySettingsKeys keys;
+    m_app.SetRegistryKey(keys, kCompanyKey);
+    m_app.LoadSettings();
+    ASSERT_TRUE(m_app.SaveSettings());
+    CScriptedFileChooser chooser;
+    ViewServices services;
+    services.fileChooser = &chooser;
+    CQuorinView& view = Open(800, 600, std::move(services));
+    const auto store = keys.Key(SettingsScope::User, kProgramKey);
+    auto older = store->ReadAll();
+    older.erase(MapSectionName(kSectionValues) + "/Species");
+    older[MapSectionName(kSectionValues) + "/PortNum"] = "6";
+    std::string text;
+    ASSERT_TRUE(SettingsText(older, text));
+    const std::string file = Folder() + "/older.Quorin";
+    std::ofstream(file) << text;
+
+    store->SetReadOnly(true);
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    ASSERT_FALSE(m_prompter.Prompts().empty());
+    EXPECT_EQ(m_prompter.Prompts().back().text.rfind("The settings could not be saved: ", 0), 0u)
+        << m_prompter.Prompts().back().text;
+    EXPECT_EQ(m_app.m_config.portNum, 0);
+
+    store->SetReadOnly(false);
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    EXPECT_EQ(m_prompter.Prompts().back().caption, "Import Settings");
+    EXPECT_NE(m_prompter.Prompts().back().text.find("kept as they were: [Defaults\\Values] Species."),
+              std::string::npos)
+        << m_prompter.Prompts().back().text;
+    EXPECT_EQ(m_app.m_config.portNum, 6);
+
+    // A file of one value: the box names a few kept, the log all.
+    ASSERT_TRUE(SettingsText({{MapSectionName(kSectionValues) + "/PortNum", "7"}}, text));
+    std::ofstream(file, std::ios::trunc) << text;
+    chooser.QueueAnswer(file);
+    view.OnCommand(menu::kImportSettings);
+    const std::string& box = m_prompter.Prompts().back().text;
+    EXPECT_NE(box.find(" more (listed in the log)."), std::string::npos) << box;
+    EXPECT_LT(box.size(), 1000u);
+    EXPECT_NE(LogText().find("kept as they were: [Defaults\\\\Values] CO2 Save, "), std::string::npos);
+    EXPECT_NE(LogText().find(", [Defaults\\\\Alarms\\\\Other] Gain."), std::string::npos) << "the last one";
+    EXPECT_EQ(m_app.m_config.portNum, 7);
 }
 
 TEST_F(ViewLaunches, AFailedExportOrImportSaysSoAndChangesNothing)
