@@ -52,7 +52,7 @@ SettingsScope ScopeOfRoot(const std::string& rootName)
 
 bool MakeRecordFolder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0700) == 0)
         return true;
     if (errno != EEXIST)
         return false;

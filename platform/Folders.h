@@ -11,7 +11,8 @@
 // empty when neither is set.
 std::string UserConfigFolder();
 
-// Creates a folder with all missing parents; true when it exists afterwards.
+// Creates a folder with all missing parents, each 0700 (they may hold
+// patient data); true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& path);
 
 
