@@ -108,13 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> after = Read(path);
     if (recovered.empty())
         return 0;
+    Check(RecoverInterruptedEpisodes(folder, quiet, now).empty());
+    Check(Read(path) == after);
+    // A file that looked finished is left as it was found.
+    if (after == file)
+        return 0;
     Check(after.size() >= kQreHeaderSize);
     const uint32_t samples = ReadLe32(after.data() + kQreSampleCountOffset);
     const uint32_t events = ReadLe32(after.data() + kQreEventCountOffset);
     Check(after.size() == kQreHeaderSize + uint64_t(samples) * kQreSampleRecordSize +
                               uint64_t(events) * kQreEventRecordSize);
-    // A file that looked finished is left as it was found.
-    Check(after == file || samples <= ReadLe32(after.data() + kQreSampleTicksOffset));
+    Check(samples <= ReadLe32(after.data() + kQreSampleTicksOffset));
     const std::size_t sampleBytes = std::size_t(samples) * kQreSampleRecordSize;
     Check(sampleBytes <= bodySize && std::equal(after.begin() + kQreHeaderSize,
                                                 after.begin() + std::ptrdiff_t(kQreHeaderSize + sampleBytes),
@@ -125,7 +129,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(record[0] != 0 && (Contains(journal, record) || (!withJournal && Contains(source, record))));
     }
     Check(std::equal(after.begin(), after.begin() + kQreStartTimeOffset + 8, file.begin()));
-    Check(RecoverInterruptedEpisodes(folder, quiet, now).empty());
-    Check(Read(path) == after);
     return 0;
 }
