@@ -485,6 +485,8 @@ private:
     void ShowConnectionStatusBox(const char* text, COLORREF color);
     void ResumeRecording();
     void SuspendRecording();
+    void StartRecordingAsModelRecords();
+    void NoteAnsweringModel();
     void RestartRecordingForFeatures(uint16_t before, uint16_t now);
     bool RemoteVersionMatched() const;
     ICommandDialogs& Dialogs();
