@@ -487,6 +487,7 @@ private:
     void SuspendRecording();
     void StartRecordingAsModelRecords();
     void NoteAnsweringModel();
+    void RepeatSwapNotice();
     void RestartRecordingForFeatures(uint16_t before, uint16_t now);
     bool RemoteVersionMatched() const;
     ICommandDialogs& Dialogs();

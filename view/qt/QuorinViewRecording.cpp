@@ -121,7 +121,17 @@ void CQuorinView::StartRecording()
     if (m_rec.recording != nullptr &&
         m_rec.recording->StartRecording(m_patient, m_rec.startupPending, m_remote.esophageal != 0) == RecordingStart::kWaiting)
         m_timing.timers->SetTimer(kRecordRestartTimer, kRecordRestartPollMs);
+    RepeatSwapNotice();
     UpdateRecordingButton();
+}
+
+void CQuorinView::RepeatSwapNotice()
+{
+    if (m_connection.swapNotice.empty() || RecordingWanted() != IsRecording())
+        return;
+    if (m_services.frame != nullptr)
+        m_services.frame->SetStatusMessage(m_connection.swapNotice);
+    m_connection.swapNotice.clear();
 }
 
 void CQuorinView::CloseRecording()
@@ -220,6 +230,8 @@ void CQuorinView::NoteAnsweringModel()
     LogEventText("CQuorinView::SetConnectionStatus", text);
     if (m_services.frame != nullptr)
         m_services.frame->SetStatusMessage(text);
+    m_connection.swapNotice = text;
+    RepeatSwapNotice();
 }
 
 // A link that drops while a start waits for the recorder also resumes:
@@ -251,6 +263,7 @@ void CQuorinView::PollRecordingRestart()
     if (m_rec.recording->RetryStart(m_patient, m_rec.startupPending, m_remote.esophageal != 0) == RecordingStart::kWaiting)
         return;
     m_timing.timers->KillTimer(kRecordRestartTimer);
+    RepeatSwapNotice();
     UpdateRecordingButton();
 }
 

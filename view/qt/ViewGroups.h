@@ -141,6 +141,9 @@ struct ConnectionGroup {
     // The model whose link was lost, until the remote that answers next
     // has said what it is.
     int32_t lostModel = 0;
+    // What answered in its place, said again once the new episode's name
+    // has taken the status bar.
+    std::string swapNotice;
 };
 
 // What the remote's status codes and menu set: its stop, the halted
