@@ -18,51 +18,11 @@
 #include "platform/Windows1252.h"
 #include "recording/EpisodeNames.h"
 #include "recording/RecordFiles.h"
+#include "recording/RecoveryReading.h"
 
 namespace {
 
-std::string ErrorText(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
-class CDescriptor {
-public:
-    explicit CDescriptor(int fd) : m_fd(fd) {}
-    ~CDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-bool ReadAllAt(int fd, uint64_t offset, uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
-uint64_t SizeOf(int fd)
-{
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? uint64_t(info.st_size) : 0;
-}
+using namespace recovery;
 
 std::string HeaderText(const QreFileHeader& header, std::size_t offset, std::size_t size)
 {
@@ -82,124 +42,12 @@ uint64_t ReadLe64(const uint8_t* p)
     return uint64_t(ReadLe32(p)) | uint64_t(ReadLe32(p + 4)) << 32;
 }
 
-uint32_t Position(const QreEventRecord& record)
-{
-    return ReadLe32(record.data() + 4);
-}
-
 bool Finished(const QreFileHeader& header, uint64_t size)
 {
     const uint64_t samples = ReadLe32(header.data() + kQreSampleCountOffset);
     const uint64_t events = ReadLe32(header.data() + kQreEventCountOffset);
     return samples + events > 0 &&
            size == kQreHeaderSize + samples * kQreSampleRecordSize + events * kQreEventRecordSize;
-}
-
-// Opened without following a link, and only when it is a plain file with
-// no other name: a recordings folder may sit on a shared or imported disk,
-// and nothing outside it may ever be written. Empty `why` on success.
-int OpenPlainFile(const std::string& path, int flags, std::string& why)
-{
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        why = errno == ELOOP ? "it is a link" : "it cannot be opened: " + ErrorText(errno);
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        why = "not a regular file";
-    else if (info.st_nlink != 1)
-        why = "it has another name elsewhere";
-    if (!why.empty()) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Every whole record; one cut short by the interruption never reached the
-// disk whole.
-std::vector<QreEventRecord> ReadRecords(int fd, uint64_t from, uint64_t to)
-{
-    std::vector<QreEventRecord> records;
-    QreEventRecord record;
-    for (uint64_t at = from; at + kQreEventRecordSize <= to; at += kQreEventRecordSize) {
-        if (!ReadAllAt(fd, at, record.data(), record.size()))
-            break;
-        records.push_back(record);
-    }
-    return records;
-}
-
-// A record the recorder could have written for an event.
-bool LooksLikeEvent(const QreEventRecord& record)
-{
-    const auto zero = [&](std::size_t from, std::size_t to) {
-        return std::all_of(record.begin() + std::ptrdiff_t(from), record.begin() + std::ptrdiff_t(to),
-                           [](uint8_t b) { return b == 0; });
-    };
-    return CEcgEvent::IsKnownCode(record[0]) && zero(1, 4) && zero(58, 66) && record[83] == 0;
-}
-
-struct Journal {
-    std::vector<QreEventRecord> events;  // whole and valid, in their order
-    std::optional<uint32_t> endTicks;    // of a trusted end mark
-    std::size_t unused = 0;              // whole records that did not count
-};
-
-// Only records that could have come from the recorder count: zeros or
-// garbage left by a power cut must never cut, empty or remove samples that
-// reached the disk. An event counts below `limit`, the most sample periods
-// the file can hold. The end mark counts only as the last record, within
-// `limit`, after every event and not below what the header already
-// counted: a mark that lies is given no sample.
-Journal ReadJournal(std::vector<QreEventRecord> records, uint64_t limit, uint64_t counted)
-{
-    std::optional<uint32_t> mark;
-    if (!records.empty()) {
-        const uint32_t ticks = Position(records.back());
-        if (records.back() == JournalEndMark(ticks) && ticks >= 1 && ticks <= limit) {
-            mark = ticks;
-            records.pop_back();
-        }
-    }
-    Journal journal;
-    uint64_t after = 0;  // one past the last event's position
-    for (const QreEventRecord& event : records) {
-        if (LooksLikeEvent(event) && Position(event) < limit) {
-            journal.events.push_back(event);
-            after = std::max<uint64_t>(after, uint64_t(Position(event)) + 1);
-        } else {
-            ++journal.unused;
-        }
-    }
-    if (mark && *mark >= after && *mark >= counted)
-        journal.endTicks = mark;
-    else if (mark)
-        ++journal.unused;
-    return journal;
-}
-
-bool BytesAt(int fd, uint64_t offset, const uint8_t* expected, std::size_t size)
-{
-    std::vector<uint8_t> found(size);
-    return ReadAllAt(fd, offset, found.data(), size) && std::equal(found.begin(), found.end(), expected);
-}
-
-// The bytes after the header are the events a vital-signs episode's close
-// wrote (the journal's, in its order, the last perhaps cut short), not
-// samples.
-bool BodyIsEvents(int file, uint64_t body, const std::vector<QreEventRecord>& records)
-{
-    for (std::size_t i = 0; body > 0; ++i) {
-        if (i == records.size())
-            return false;
-        const std::size_t size = std::size_t(std::min<uint64_t>(body, kQreEventRecordSize));
-        if (!BytesAt(file, kQreHeaderSize + i * kQreEventRecordSize, records[i].data(), size))
-            return false;
-        body -= size;
-    }
-    return true;
 }
 
 class CRecovery {
