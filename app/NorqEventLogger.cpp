@@ -378,7 +378,7 @@ bool CNorqEventLogger::State::OpenLogFile()
 {
     (void)CreateFolderWithParents(logFolder);  // a folder not made shows as the open failing
     if (fd < 0)
-        fd = ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd = ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     return fd >= 0;
 }
 

@@ -36,7 +36,7 @@ void LogReplaced(const std::string& entry, const std::string& found, const std::
 
 bool MakeRecordFolder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0700) == 0)
         return true;
     if (errno != EEXIST)
         return false;

@@ -1,9 +1,11 @@
 #include "platform/Folders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <vector>
 #include <system_error>
 #include <unistd.h>
@@ -55,8 +57,16 @@ bool CreateFolderWithParents(const std::string& path)
 {
     if (path.empty())
         return false;
+    // Each folder made here is the user's own; one that exists keeps the
+    // mode its owner gave it.
+    for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            break;
+        if (end == std::string::npos)
+            break;
+    }
     std::error_code error;
-    std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
 }
 

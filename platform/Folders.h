@@ -16,7 +16,8 @@ std::string UserConfigFolder();
 // what it writes where it runs (a report printed to a file) lands there.
 std::string UserHomeFolder();
 
-// Creates a folder with all missing parents; true when it exists afterwards.
+// Creates a folder with all missing parents, each 0700 (they may hold
+// patient data); true when it exists afterwards.
 [[nodiscard]] bool CreateFolderWithParents(const std::string& path);
 
 

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Opens a new file for writing (mode 0644), never an existing one. Returns
-// the descriptor, or -1 with errno in `error` (EEXIST when the name is taken).
+// Opens a new file for writing (mode 0600: it holds patient data), never an
+// existing one. Returns the descriptor, or -1 with errno in `error` (EEXIST
+// when the name is taken).
 int CreateNewFile(const std::string& path, int& error);
 
 // Gives `from` the name `to` only when `to` does not exist (EEXIST

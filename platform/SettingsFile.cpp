@@ -149,7 +149,7 @@ bool ExportSettingsFile(const IProfileStore& store, const std::string& path)
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::chmod(temp.c_str(), 0644) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
+        ok = ::chmod(temp.c_str(), 0600) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
     return ok;

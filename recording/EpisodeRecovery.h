@@ -25,10 +25,16 @@ struct RecoveredEpisode {
 QreEventRecord JournalEndMark(uint32_t sampleTicks);
 
 // Finishes every interrupted episode of `folder`: each file whose journal
-// is still beside it and not held by a running recorder. A finished file
-// is left as it is (only a journal left over is removed). A journal with
-// records that could not be used is kept beside the file as
-// "<journal>.damaged", and no sample on the disk is given up on its word.
-// `log` gets a line naming each file recovered or left alone. Oldest first.
+// is still beside it and not held by a running recorder, and each file left
+// unfinished with no journal at all (from what is on the disk). A finished
+// file is left as it is (only a journal left over is removed), unless the
+// journal's end mark says otherwise. A journal with records that could not
+// be used is kept beside the file as "<journal>.damaged", and no sample on
+// the disk is given up on its word. A link or anything but a plain file is
+// never opened for writing. `log` gets a line naming each file recovered or
+// left alone. Oldest first. `now` bounds what a vital-signs episode can hold.
 std::vector<RecoveredEpisode> RecoverInterruptedEpisodes(const std::string& folder,
                                                          const std::function<void(const std::string&)>& log);
+std::vector<RecoveredEpisode> RecoverInterruptedEpisodes(const std::string& folder,
+                                                         const std::function<void(const std::string&)>& log,
+                                                         const COleDate& now);

@@ -1,8 +1,12 @@
 #include "platform/qt/QtProfileStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/qt/IniLine.h"
 
 namespace {
@@ -40,6 +44,18 @@ CQtProfileStore::CQtProfileStore(const QString& iniFile)
 {
 }
 
+void CQtProfileStore::MakePrivateFile() const
+{
+    const QString name = m_settings->fileName();
+    if (name.isEmpty() || QFileInfo::exists(name))
+        return;
+    // A folder or file that cannot be made shows as the write failing.
+    (void)CreateFolderWithParents(QFile::encodeName(QFileInfo(name).absolutePath()).toStdString());
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 std::optional<std::string> CQtProfileStore::ReadValue(const std::string& path) const
 {
     const QString key = ToQString(path);
@@ -51,6 +67,7 @@ std::optional<std::string> CQtProfileStore::ReadValue(const std::string& path) c
 
 bool CQtProfileStore::WriteValue(const std::string& path, const std::string& text)
 {
+    MakePrivateFile();  // before isWritable(), which makes a missing folder
     if (!m_settings->isWritable())
         return false;
     m_settings->setValue(ToQString(path), ToQString(text));
@@ -79,6 +96,7 @@ IProfileStore::Values CQtProfileStore::ReadAll() const
 
 bool CQtProfileStore::ReplaceAll(const Values& values)
 {
+    MakePrivateFile();  // before isWritable(), which makes a missing folder
     if (!m_settings->isWritable())
         return false;
     const Values before = ReadAll();

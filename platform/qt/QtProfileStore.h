@@ -24,6 +24,10 @@ public:
     QString FileName() const { return m_settings->fileName(); }
 
 private:
+    // The file holds the recent patients: made for its owner alone before
+    // QSettings first writes it (it keeps the mode of a file it replaces).
+    void MakePrivateFile() const;
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,12 +48,12 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 // The child: records frame i with ECG i, a marker at each of `markers`,
 // tells the parent once all of it is on the disk, then waits to be killed.
 [[noreturn]] void RecordUntilKilled(const std::string& folder, int toParent, uint32_t frames,
-                                    const std::vector<uint32_t>& markers)
+                                    const std::vector<uint32_t>& markers, int32_t recordMode = 1)
 {
     AppOnMemoryStore env;
     env.StartUp();
     env.app.SetRecordFolder(folder);
-    env.app.m_config.recordMode = 1;
+    env.app.m_config.recordMode = recordMode;
     ResetLiveStore();
     g_liveData.deviceKind = kDeviceTarvik;
     g_liveData.featureBits = kFeatureEcg;
@@ -83,8 +84,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
         recording.HandFrame(frame);
     }
     const std::string path = recorder.GetFilePath();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FileSize(path) != kQreHeaderSize + uint64_t(frames) * kQreSampleRecordSize ||
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (FileSize(path) != kQreHeaderSize + (recordMode != 0 ? uint64_t(frames) * kQreSampleRecordSize : 0) ||
            FileSize(JournalPathOf(path)) != markers.size() * kQreEventRecordSize) {
         if (std::chrono::steady_clock::now() > deadline)
             ::_exit(1);
@@ -94,6 +95,33 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     (void)::write(toParent, &ready, 1);
     for (;;)
         ::pause();
+}
+
+// A child records and is killed with SIGKILL once its frames are on the
+// disk; false when it never got that far.
+bool KillMidRecording(const std::string& folder, uint32_t frames, const std::vector<uint32_t>& markers,
+                      int32_t recordMode = 1)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        RecordUntilKilled(folder, pipeFds[1], frames, markers, recordMode);
+    }
+    ::close(pipeFds[1]);
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char said = 0;
+    // Only a guard against a hang: the child says when it is ready.
+    const bool flushed = ::poll(&ready, 1, 120000) == 1 && ::read(pipeFds[0], &said, 1) == 1 && said == 'R';
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFds[0]);
+    return flushed && WIFSIGNALED(status);
 }
 
 // A journal record: code, position and feature bits where the file keeps
@@ -135,24 +163,7 @@ TEST(EpisodeRecovery, ARecordingKilledMidEpisodeIsFinishedAtTheNextStart)
     done.AppendSample(7, 1);
     WriteBytes(finished, done.bytes);
 
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        RecordUntilKilled(folder.Path(), pipeFds[1], kFrames, markers);
-    }
-    ::close(pipeFds[1]);
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    char said = 0;
-    const bool flushed = ::poll(&ready, 1, 20000) == 1 && ::read(pipeFds[0], &said, 1) == 1 && said == 'R';
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(flushed) << "the child never saw its frames on the disk";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KillMidRecording(folder.Path(), kFrames, markers));
 
     const std::string path = folder / "Rex_Kay_20240131_140509.qre";
     EXPECT_EQ(ReadQre(ReadWholeFile(path)).sampleCount, 0u) << "killed, its counts were never written";
@@ -209,12 +220,11 @@ TEST(EpisodeRecovery, EachStateAFileAndItsJournalCanBeLeftIn)
         {"waveforms, a sample and a journal record torn", 1, 0, 10, 2,
          0, {JournalRecord('"', 3, 1), JournalRecord('#', 8, 0x21)}, false, true, true, 10, 10, 2},
         {"vitals only", 0, 0, 0, 0, 0, {JournalRecord('#', 399, 8)}, false, true, true, 0, 400, 1},
-        {"vitals only, an event at the last tick", 0, 0, 0, 0, 0, {JournalRecord('#', UINT32_MAX, 8)}, false, true, true,
-         0, UINT32_MAX, 1},
         {"cut short in the close", 1, 0, 10, 0, 1, {JournalRecord('"', 3, 1), JournalEndMark(10)},
          false, true, true, 10, 10, 1},
         {"holding nothing", 1, 0, 0, 0, 0, {}, false, false, false, 0, 0, 0},
-        {"finished, its journal left over", 1, 10, 10, 0, 0, {JournalRecord('"', 3, 1)}, false, true, true, 10, 0, 0},
+        {"finished, a journal given up while it went on", 1, 10, 10, 0, 1, {JournalRecord('"', 3, 1)}, false, true,
+         true, 10, 0, 0},
         {"still being recorded", 1, 0, 10, 0, 0, {JournalRecord('"', 3, 1)}, true, false, true, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -226,6 +236,7 @@ TEST(EpisodeRecovery, EachStateAFileAndItsJournalCanBeLeftIn)
         image.Text(656, 40, "Rex");
         image.Text(696, 40, "Ann Kay");
         image.U32(5052, c.countsInHeader);
+        image.U32(5060, c.countsInHeader != 0 ? uint32_t(c.eventsInFile) : 0);
         for (std::size_t i = 0; i < c.samples; ++i)
             image.AppendSample(uint16_t(i), 1);
         for (std::size_t i = 0; i < c.eventsInFile; ++i)
@@ -349,5 +360,207 @@ TEST(EpisodeRecovery, ADamagedJournalNeverCostsASampleOnTheDisk)
             EXPECT_EQ(qre.events[k], c.records[c.events[k]]) << k;
         EXPECT_TRUE(Recover(folder.Path()).empty()) << "the kept journal is not taken up again";
         EXPECT_EQ(ReadWholeFile(path), after);
+    }
+}
+
+namespace {
+
+struct Leftover {
+    std::vector<uint8_t> file, journal;
+};
+
+// What a kill leaves of a recording: its file and its journal.
+std::optional<Leftover> KilledRecording(int32_t recordMode, uint32_t frames, const std::vector<uint32_t>& markers)
+{
+    TempFolder folder;
+    if (!KillMidRecording(folder.Path(), frames, markers, recordMode))
+        return std::nullopt;
+    const std::string path = folder / "Rex_Kay_20240131_140509.qre";
+    return Leftover{ReadWholeFile(path), ReadWholeFile(JournalPathOf(path))};
+}
+
+uint32_t Le32At(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+void SetLe32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+void Append(std::vector<uint8_t>& bytes, const std::array<uint8_t, 84>& record)
+{
+    bytes.insert(bytes.end(), record.begin(), record.end());
+}
+
+}  // namespace
+
+// Recordings killed mid-episode, then damaged as a careless or hostile hand
+// or a bad disk leaves them: no damage costs a whole sample or an event
+// that was on the disk, each is logged, and nothing behind a link is ever
+// written.
+TEST(EpisodeRecovery, DamageToAKilledRecordingNeverCostsAWholeSample)
+{
+    const std::vector<uint32_t> markers = {100, 900, 1500};
+    const auto waveforms = KilledRecording(1, 2000, markers);
+    const auto vitals = KilledRecording(0, 2000, markers);
+    ASSERT_TRUE(waveforms && vitals) << "a child never saw its frames on the disk";
+    ASSERT_EQ(waveforms->journal.size(), 3 * kQreEventRecordSize);
+    const COleDate now = COleDate::FromDate(2024, 1, 31, 15, 5, 9);  // an hour after the start
+    const std::string kept = "; it was kept as ";
+
+    const struct {
+        const char* what;
+        bool vitalsOnly;
+        std::function<void(std::vector<uint8_t>& file, std::vector<uint8_t>& journal)> damage;
+        uint32_t samples, events;  // whole on the disk after the recovery
+        std::string line;          // a line the log must hold
+        uint8_t kind;
+    } cases[] = {
+        {"an end mark below the journal's events", false,
+         [](auto&, auto& journal) { Append(journal, JournalEndMark(1000)); }, 2000, 3, kept, 1},
+        {"an end mark below what the header counted", false,
+         [](auto& file, auto& journal) {
+             SetLe32(file, kQreSampleCountOffset, 1900);
+             Append(journal, JournalEndMark(1600));
+         },
+         2000, 3, kept, 1},
+        {"the kind flipped to vital signs only", false, [](auto& file, auto&) { file[kQreRecordingKindOffset] = 0; },
+         2000, 3, ": 2000 samples, 3 events", 1},
+        {"a kind no writer knows", false, [](auto& file, auto&) { file[kQreRecordingKindOffset] = 0x7F; }, 2000, 3,
+         ": 2000 samples, 3 events", 1},
+        {"counts that look finished, the journal marked", false,
+         [](auto& file, auto& journal) {
+             SetLe32(file, kQreSampleCountOffset, 2000);
+             Append(journal, JournalEndMark(2000));
+         },
+         2000, 3, ": 2000 samples, 3 events", 1},
+        {"counts that look finished, the journal's events not in the file", false,
+         [](auto& file, auto&) { SetLe32(file, kQreSampleCountOffset, 2000); }, 2000, 3,
+         ": 2000 samples, 3 events", 1},
+        {"no journal", false, [](auto&, auto& journal) { journal.clear(); }, 2000, 0,
+         " without its journal: 2000 samples, 0 events", 1},
+        {"vital signs, an event later than the time since the start allows", true,
+         [](auto&, auto& journal) { Append(journal, JournalRecord('#', UINT32_MAX, 8)); }, 0, 3, kept, 0},
+        {"vital signs, an end mark later than the time allows", true,
+         [](auto&, auto& journal) { Append(journal, JournalEndMark(400u * 86400u * 3u)); }, 0, 3, kept, 0},
+        {"vital signs, the kind flipped to waveforms", true, [](auto& file, auto&) { file[kQreRecordingKindOffset] = 1; },
+         0, 3, ": 0 samples, 3 events", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder / "Rex_Kay_20240131_140509.qre";
+        Leftover left = c.vitalsOnly ? *vitals : *waveforms;
+        const uint32_t before = uint32_t((left.file.size() - kQreHeaderSize) / kQreSampleRecordSize);
+        c.damage(left.file, left.journal);
+        WriteBytes(path, left.file);
+        if (!left.journal.empty())
+            WriteBytes(JournalPathOf(path), left.journal);
+
+        std::vector<std::string> lines;
+        const auto recovered =
+            RecoverInterruptedEpisodes(folder.Path(), [&](const std::string& line) { lines.push_back(line); }, now);
+        ASSERT_EQ(recovered.size(), 1u);
+        const QreContents qre = ReadQre(ReadWholeFile(path));
+        EXPECT_TRUE(qre.sizesAgree);
+        EXPECT_GE(qre.sampleCount, before) << "never fewer whole samples";
+        EXPECT_EQ(qre.sampleCount, c.samples);
+        for (uint32_t i = 0; i < qre.sampleCount; ++i)
+            ASSERT_EQ(qre.samples[i].first, int16_t(i)) << i;
+        EXPECT_EQ(qre.recordingKind, c.kind);
+        ASSERT_EQ(qre.eventCount, c.events);
+        for (uint32_t k = 0; k < c.events; ++k)
+            EXPECT_EQ(Le32At(std::vector<uint8_t>(qre.events[k].begin(), qre.events[k].end()), 4), markers[k]) << k;
+        EXPECT_LT(qre.sampleTicks, 400u * 3600u * 2u) << "no more ticks than an hour allows";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(c.line) != std::string::npos; }))
+            << (lines.empty() ? "no line" : lines.front());
+        EXPECT_TRUE(
+            RecoverInterruptedEpisodes(folder.Path(), [](const std::string&) {}, now).empty())
+            << "finished once";
+    }
+
+    // A record cut short, then two recoveries each cut short after marking
+    // the journal (the disk is full for the file): the third writes only
+    // the journal's own events, nothing made of the torn bytes.
+    {
+        SCOPED_TRACE("a recovery interrupted twice");
+        TempFolder folder;
+        const std::string path = folder / "Rex_Kay_20240131_140509.qre";
+        Leftover left = *waveforms;
+        const auto torn = JournalRecord('"', 7, 1);
+        left.journal.insert(left.journal.end(), torn.begin(), torn.begin() + 9);
+        WriteBytes(path, left.file);
+        WriteBytes(JournalPathOf(path), left.journal);
+        for (int run = 0; run < 2; ++run) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(left.file.size()), rlim_t(left.file.size())};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                (void)RecoverInterruptedEpisodes(folder.Path(), [](const std::string&) {}, now);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(std::filesystem::exists(JournalPathOf(path))) << "the recovery was cut short";
+        }
+        std::vector<std::string> lines;
+        ASSERT_EQ(RecoverInterruptedEpisodes(folder.Path(), [&](const std::string& line) { lines.push_back(line); },
+                                             now)
+                      .size(),
+                  1u);
+        const QreContents qre = ReadQre(ReadWholeFile(path));
+        EXPECT_EQ(qre.sampleCount, 2000u);
+        ASSERT_EQ(qre.eventCount, 3u);
+        for (uint32_t k = 0; k < 3; ++k)
+            EXPECT_TRUE(std::equal(qre.events[k].begin(), qre.events[k].end(), left.journal.begin() + k * 84)) << k;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(kept) != std::string::npos; }));
+    }
+
+    // Links and what is not a plain file: the file they point at keeps its
+    // bytes, and the line says why.
+    for (const char* linked : {".journal", ".qre", ".qre without journal", "fifo"}) {
+        SCOPED_TRACE(linked);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const std::string path = folder / "Rex_Kay_20240131_140509.qre";
+        const std::string target = elsewhere / "precious";
+        const std::string what = linked;
+        const bool journalLinked = what == ".journal";
+        const std::vector<uint8_t> precious = journalLinked ? waveforms->journal : waveforms->file;
+        WriteBytes(target, precious);
+        if (what == "fifo") {
+            WriteBytes(path, waveforms->file);
+            ASSERT_EQ(::mkfifo(JournalPathOf(path).c_str(), 0600), 0);
+        } else if (journalLinked) {
+            WriteBytes(path, waveforms->file);
+            ASSERT_EQ(::symlink(target.c_str(), JournalPathOf(path).c_str()), 0);
+        } else {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            if (what == ".qre")
+                WriteBytes(JournalPathOf(path), waveforms->journal);
+        }
+        std::vector<std::string> lines;
+        EXPECT_TRUE(
+            RecoverInterruptedEpisodes(folder.Path(), [&](const std::string& line) { lines.push_back(line); }, now)
+                .empty());
+        EXPECT_EQ(ReadWholeFile(target), precious) << "not a byte written through the link";
+        if (what == ".qre without journal") {
+            EXPECT_TRUE(lines.empty()) << "nothing of ours to finish";
+            continue;
+        }
+        const std::string named = journalLinked || what == "fifo" ? JournalPathOf(path) : path;
+        EXPECT_EQ(lines, std::vector<std::string>{"Interrupted recording " + named + " left as it is: " +
+                                                  (what == "fifo" ? "not a regular file" : "it is a link")});
+        if (what != ".qre") {
+            EXPECT_EQ(ReadWholeFile(path), waveforms->file) << "the file waits for its journal";
+        }
     }
 }

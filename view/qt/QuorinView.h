@@ -489,6 +489,9 @@ private:
     void ShowConnectionStatusBox(const char* text, COLORREF color);
     void ResumeRecording();
     void SuspendRecording();
+    void StartRecordingAsModelRecords();
+    void NoteAnsweringModel();
+    void RepeatSwapNotice();
     void RestartRecordingForFeatures(uint16_t before, uint16_t now);
     bool RemoteVersionMatched() const;
     ICommandDialogs& Dialogs();

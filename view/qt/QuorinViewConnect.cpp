@@ -256,6 +256,9 @@ void CQuorinView::StartConnection()
     UpdateTitle();
     // The adaptor's use is counted once the remote has said what it measures.
     m_gasProbe.gasUseOnConnect.OnUserConnect();
+    // The remote says again what it is; until then no episode is opened.
+    g_liveData.deviceKind = kDeviceUnknown;
+    m_connection.lostModel = kDeviceUnknown;
 
     m_wire.viewEvent.ResetEvent();
     LogEventText(kConnectTag, Separator());

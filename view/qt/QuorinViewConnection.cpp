@@ -74,7 +74,10 @@ void CQuorinView::SetConnectionStatus(int32_t status, bool afterGivingUp)
         if (live.deviceKind == kDeviceBrindle || selvoWithoutEcgStrips)
             StoreRelaxed(m_app.m_config.recordMode, 0);
         StartTrendClock();
+        // The episode's name goes to the status bar first, what answered
+        // after it.
         ResumeRecording();
+        NoteAnsweringModel();
         m_timing.timers->SetTimer(kSetupTimer, kSetupDelayMs);
         break;
     }
@@ -83,8 +86,14 @@ void CQuorinView::SetConnectionStatus(int32_t status, bool afterGivingUp)
             frame->SetConnectionPane("Wireless Remote Disconnected", 0x6464FF);
         m_sounds.soundManager.PlayChime(MakeWave(kLostConnectionWave));
         SuspendRecording();
+        // What was queued for the lost remote is not for the one that
+        // answers next (a Selvo's "RD 0" to a Tarvik Plus).
+        for (std::string stale; m_wire.writeQueue.Pop(stale);) {
+        }
         ResetAlarmDisplay();
         live.connectionStatus[0] = 0;
+        if (live.deviceKind != kDeviceUnknown)
+            m_connection.lostModel = live.deviceKind;
         live.deviceKind = kDeviceUnknown;
         m_app.m_config = m_app.m_confirmedConfig;
         break;

@@ -107,8 +107,10 @@ void CQuorinView::FilePatientInfo(bool newPatient)
 
     m_rec.startupPending = false;
     SetAlarmSilence(alarms);
-    if (newPatient && config.autoSave != 0 && !IsRecording())
-        StartRecording();
+    if (newPatient && config.autoSave != 0 && !IsRecording()) {
+        m_rec.recordingResume = true;
+        ResumeRecording();
+    }
 }
 
 void CQuorinView::OnNewPatient(bool fromRecording)

@@ -121,7 +121,17 @@ void CQuorinView::StartRecording()
     if (m_rec.recording != nullptr &&
         m_rec.recording->StartRecording(m_patient, m_rec.startupPending, m_remote.esophageal != 0) == RecordingStart::kWaiting)
         m_timing.timers->SetTimer(kRecordRestartTimer, kRecordRestartPollMs);
+    RepeatSwapNotice();
     UpdateRecordingButton();
+}
+
+void CQuorinView::RepeatSwapNotice()
+{
+    if (m_connection.swapNotice.empty() || RecordingWanted() != IsRecording())
+        return;
+    if (m_services.frame != nullptr)
+        m_services.frame->SetStatusMessage(m_connection.swapNotice);
+    m_connection.swapNotice.clear();
 }
 
 void CQuorinView::CloseRecording()
@@ -169,24 +179,59 @@ void CQuorinView::ToggleRecording()
     if (RecordingWanted()) {
         CloseRecording();
     } else {
-        const int32_t kind = g_liveData.deviceKind;
-        const uint16_t features = g_liveData.featureBits;
-        RemoteConfiguration& config = Config();
-        if (kind == kDeviceBrindle || (kind == kDeviceSelvo && SelvoWithoutEcgStrips(features)))
-            StoreRelaxed(config.recordMode, 0);
-        else if (kind != kDeviceSelvo)
-            StoreRelaxed(config.recordMode, 1);
-        StartRecording();
+        StartRecordingAsModelRecords();
     }
     UpdateTitle();
 }
 
+void CQuorinView::StartRecordingAsModelRecords()
+{
+    const int32_t kind = g_liveData.deviceKind;
+    const uint16_t features = g_liveData.featureBits;
+    RemoteConfiguration& config = Config();
+    if (kind == kDeviceBrindle || (kind == kDeviceSelvo && SelvoWithoutEcgStrips(features)))
+        StoreRelaxed(config.recordMode, 0);
+    else if (kind != kDeviceSelvo)
+        StoreRelaxed(config.recordMode, 1);
+    StartRecording();
+}
+
+// The episode's file is opened only once the remote has said what it is:
+// the model decides what the episode records, and a connection that never
+// delivers leaves no file behind.
 void CQuorinView::ResumeRecording()
 {
     if (!m_rec.recordingResume)
         return;
+    if (IsRecording()) {
+        m_rec.recordingResume = false;
+        return;
+    }
+    if (m_connection.live == 0 || g_liveData.deviceKind == kDeviceUnknown)
+        return;
     m_rec.recordingResume = false;
-    StartRecording();
+    StartRecordingAsModelRecords();
+}
+
+// Another model on the port after a loss: a remote swapped mid-anaesthetic
+// is said, never taken up silently. Its episode is a new one (the lost
+// model's ended at the loss), so that no file holds two models.
+void CQuorinView::NoteAnsweringModel()
+{
+    const int32_t lost = m_connection.lostModel;
+    const int32_t now = g_liveData.deviceKind;
+    if (lost == kDeviceUnknown || m_connection.live == 0 || now == kDeviceUnknown)
+        return;
+    m_connection.lostModel = kDeviceUnknown;
+    if (now == lost)
+        return;
+    const std::string text = std::string("The ") + DeviceKindName(lost) + " was lost; a " + DeviceKindName(now) +
+                             " answered in its place";
+    LogEventText("CQuorinView::SetConnectionStatus", text);
+    if (m_services.frame != nullptr)
+        m_services.frame->SetStatusMessage(text);
+    m_connection.swapNotice = text;
+    RepeatSwapNotice();
 }
 
 // A link that drops while a start waits for the recorder also resumes:
@@ -218,6 +263,7 @@ void CQuorinView::PollRecordingRestart()
     if (m_rec.recording->RetryStart(m_patient, m_rec.startupPending, m_remote.esophageal != 0) == RecordingStart::kWaiting)
         return;
     m_timing.timers->KillTimer(kRecordRestartTimer);
+    RepeatSwapNotice();
     UpdateRecordingButton();
 }
 

@@ -66,6 +66,8 @@ void CQuorinView::HandleTimer(int id)
             m_remote.bannerText.clear();
             update();
         }
+        ResumeRecording();
+        NoteAnsweringModel();
         // The framework's idle update of the commands.
         UpdateCommandStates();
         break;

@@ -99,7 +99,9 @@ struct GasProbeGroup {
 struct RecordingGroup {
     std::unique_ptr<CNorqFileRecorder> recorder;
     std::unique_ptr<CLiveRecording> recording;
-    bool recordingResume = false;  // the recording ran when the link dropped
+    // A recording is wished (it ran when the link dropped, or Auto Save
+    // asked for one) and starts once the remote has said what it is.
+    bool recordingResume = false;
     // Holds back the recording's start until the first patient is filed.
     bool startupPending = false;
 };
@@ -136,6 +138,12 @@ struct ConnectionGroup {
     Relaxed<uint32_t> lastDataTick{0};
     Relaxed<int32_t> sharedSpecies{0};  // the patient's species, for the thread's set-up
     Relaxed<uint8_t> exoticRates{0};
+    // The model whose link was lost, until the remote that answers next
+    // has said what it is.
+    int32_t lostModel = 0;
+    // What answered in its place, said again once the new episode's name
+    // has taken the status bar.
+    std::string swapNotice;
 };
 
 // What the remote's status codes and menu set: its stop, the halted

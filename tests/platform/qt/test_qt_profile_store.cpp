@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 
 #include "platform/qt/QtProfileStore.h"
 
@@ -52,4 +53,26 @@ TEST(QtProfileStore, HandEditedValuesWithCommasReadAsWritten)
         }
     }
     EXPECT_EQ(defaults.ReadAll(), inDefaults);
+}
+
+// The settings file holds the recent patients: its owner's alone, in a
+// folder made for its owner, and it stays so when written again.
+TEST(QtProfileStore, TheFileAndItsNewFolderAreTheOwnersAlone)
+{
+    const mode_t before = ::umask(022);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Norq Technology/quorin.conf"));
+    for (const char* value : {"Rex|Ann|Kay", "Tom|Bea|Lund"}) {
+        CQtProfileStore store(file);
+        ASSERT_TRUE(store.WriteValue("Recent/1", value));
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(store.ReadValue("Recent/1"), std::optional<std::string>(value));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(QStringLiteral("Norq Technology"))).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+    ::umask(before);
 }

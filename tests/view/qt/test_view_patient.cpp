@@ -104,6 +104,9 @@ TEST_F(ViewPatient, NewPatientAsksBeforeStoppingARecordingAndFilesANewRecord)
         return Name(d, "Tom");
     });
     shown = &view;
+    // A remote is connected and has said what it is.
+    view.m_connection.live = 1;
+    g_liveData.deviceKind = kDeviceTarvik;
     view.m_patient.info.name = "Rex";
     view.m_patient.info.weight = "12";
     view.m_patient.birthDate = COleDate::FromDate(2019, 6, 1);

@@ -44,11 +44,13 @@ TEST_F(ViewRecording, TheRecordCommandTheLinkAndASelvoStartAndEndEpisodes)
     EXPECT_FALSE(view.IsRecording());
     ASSERT_TRUE(WaitForIdleRecorder(view.Recorder()));
 
-    // A dropped link closes the episode; its return starts the next.
+    // A dropped link closes the episode; its return starts the next once
+    // the remote has said what it is.
     view.RunCommand(menu::kRecord);
     view.SetConnectionStatus(3);
     EXPECT_FALSE(view.IsRecording());
     ASSERT_TRUE(WaitForIdleRecorder(view.Recorder()));
+    view.m_connection.live = 1;
     g_liveData.deviceKind = kDeviceTarvik;
     view.SetConnectionStatus(2);
     EXPECT_TRUE(view.IsRecording());
@@ -125,4 +127,45 @@ TEST_F(ViewRecording, AnEpisodeCutShortLastTimeIsFinishedAndListedAtTheStart)
     EXPECT_TRUE(qre.sizesAgree);
     EXPECT_EQ(qre.sampleCount, 10u);
     EXPECT_FALSE(std::filesystem::exists(path + ".journal"));
+}
+
+// Auto Save opens the episode's file only once the remote has said what it
+// is, with the kind that model records (a BP-Brindle's vital signs), and a
+// connection that never delivers leaves no file.
+TEST_F(ViewRecording, AutoSaveOpensTheEpisodeOnceTheModelIsKnown)
+{
+    CQuorinView& view = OpenRecordingView();
+    m_app.m_config.autoSave = 1;
+    m_app.m_config.recordMode = 1;
+    view.FilePatientInfo(true);
+    EXPECT_FALSE(view.IsRecording());
+    view.m_connection.live = 1;
+    view.SetConnectionStatus(2);
+    EXPECT_FALSE(view.IsRecording()) << "the model is not known yet";
+    view.SetConnectionStatus(3);
+    view.m_connection.live = 0;
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_EQ(FilesWritten(), 0u) << "no stub from a connection that never delivered";
+
+    view.m_connection.live = 1;
+    g_liveData.deviceKind = kDeviceBrindle;
+    g_liveData.featureBits = kFeatureNibp;
+    view.SetConnectionStatus(2);
+    ASSERT_TRUE(view.IsRecording());
+    EXPECT_EQ(m_app.m_config.recordMode, 0) << "a BP-Brindle records vital signs";
+    for (int i = 0; i < 10; ++i) {
+        SampleFrame frame;
+        view.Recording().HandFrame(frame);
+    }
+    view.Recording().StoreVitalsEvent();
+    view.RunCommand(menu::kRecord);
+    ASSERT_TRUE(WaitForIdleRecorder(view.Recorder()));
+    const auto files = FilesIn(m_app.RecordFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const QreContents qre = ReadQre(ReadWholeFile(m_app.RecordFolder() + "/" + files.front()));
+    ASSERT_EQ(qre.magic, "QRE");
+    EXPECT_EQ(qre.eventCount, 1u);
+    EXPECT_EQ(qre.recordingKind, 0);
+    EXPECT_EQ(qre.sampleCount, 0u);
+    EXPECT_EQ(qre.co2Saved, 0);
 }
