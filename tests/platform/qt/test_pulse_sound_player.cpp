@@ -175,7 +175,7 @@ TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAga
     EXPECT_FALSE(player->Play(alarm, true));
 
     ASSERT_TRUE(m_server.Start()) << m_server.Why();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, 10000)) << "back within ten seconds";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs)) << "back once the server is";
     EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
     EXPECT_TRUE(player->IsPlaying());
     ASSERT_TRUE(m_server.Record());
@@ -229,7 +229,7 @@ TEST_F(PulseSoundPlayer, OnlyARealSinkCountsAsAnOutput)
             continue;
         // A sink loaded into the running server is an output at once.
         ASSERT_EQ(server.Pactl({"load-module", "module-null-sink", "sink_name=speaker"}), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
         EXPECT_EQ(m_changes, std::vector<bool>{true});
         EXPECT_TRUE(player->Play(ToneWave(1000, 100), true));
     }
