@@ -334,8 +334,13 @@ void CPulseOutput::ServerInfo(pa_context* context, const pa_server_info* info, v
         return;
     if (info && info->default_sink_name)
         query->defaultSink = info->default_sink_name;
-    if (pa_operation* op = pa_context_get_sink_info_list(context, &CPulseOutput::SinkInfo, query))
+    if (pa_operation* op = pa_context_get_sink_info_list(context, &CPulseOutput::SinkInfo, query)) {
         pa_operation_unref(op);
+        return;
+    }
+    // No list comes: the query is over, and what was told stands.
+    CPulseOutput* out = query->self;
+    std::erase_if(out->m_queries, [query](const std::unique_ptr<Query>& q) { return q.get() == query; });
 }
 
 void CPulseOutput::SinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data)
@@ -349,8 +354,9 @@ void CPulseOutput::SinkInfo(pa_context*, const pa_sink_info* info, int eol, void
     }
     CPulseOutput* out = query->self;
     // A query begun before the latest change may hold an old default: the
-    // one begun after it decides.
-    if (query->number == out->m_lastQuery)
+    // one begun after it decides. A list cut short by an error decides
+    // nothing: its missing sinks would read as no output.
+    if (eol > 0 && query->number == out->m_lastQuery)
         out->Decide(*query);
     std::erase_if(out->m_queries, [query](const std::unique_ptr<Query>& q) { return q.get() == query; });
 }
