@@ -1,19 +1,36 @@
 #include "platform/ProcessList.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace {
 
+// Empty when it cannot be read: a process that ends while it is read
+// fails the read itself, which must not end the snapshot.
 std::string ReadSmallFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
     std::string text;
-    if (in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            text.clear();
+            break;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
     return text;
 }
 
@@ -39,13 +56,13 @@ std::string CommandBaseName(const std::string& cmdline)
 bool CProcProcessList::Snapshot(std::vector<ProcessEntry>& processes) const
 {
     processes.clear();
-    DIR* proc = opendir("/proc");
+    DIR* proc = opendir(m_root.c_str());
     if (proc == nullptr)
         return false;
     while (const dirent* entry = readdir(proc)) {
         if (!IsPid(entry->d_name))
             continue;
-        const std::string folder = std::string("/proc/") + entry->d_name;
+        const std::string folder = m_root + "/" + entry->d_name;
         ProcessEntry process;
         process.pid = std::stoi(entry->d_name);
         process.name = ReadSmallFile(folder + "/comm");

@@ -22,7 +22,12 @@ public:
 
 class CProcProcessList final : public IProcessList {
 public:
+    // `root`: where the process folders lie (tests give one of their own).
+    explicit CProcProcessList(std::string root = "/proc") : m_root(std::move(root)) {}
     [[nodiscard]] bool Snapshot(std::vector<ProcessEntry>& processes) const override;
+
+private:
+    std::string m_root;
 };
 
 const IProcessList& SystemProcessList();

@@ -31,6 +31,20 @@ std::string ContextError(pa_context* context)
     return pa_strerror(pa_context_errno(context));
 }
 
+// No news of `stream` reaches us after this.
+void Detach(pa_stream* stream)
+{
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream, nullptr, nullptr);
+}
+
+void Free(pa_stream* stream)
+{
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
 } // namespace
 
 struct CPulseOutput::Query {
@@ -66,11 +80,8 @@ CPulseOutput::~CPulseOutput()
     pa_threaded_mainloop_stop(m_loop);
     for (pa_stream* stream : {m_stream, m_deadStream}) {
         if (stream) {
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_stream_set_moved_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
+            Detach(stream);
+            Free(stream);
         }
     }
     for (pa_context* context : {m_context, m_deadContext}) {
@@ -185,8 +196,7 @@ void CPulseOutput::OpenStream()
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         Tell(false, "Sound: the audio server refused a stream (" + ContextError(m_context)
                         + "); alarm sounds are silent.");
-        m_deadStream = m_stream;
-        m_stream = nullptr;
+        RetireStream();
         RetryLater();
     }
 }
@@ -204,13 +214,7 @@ void CPulseOutput::StreamState(pa_stream* stream, void* self)
     case PA_STREAM_TERMINATED: {
         // Its sink went with no other to take it, or the server refused it.
         const std::string why = ContextError(out->m_context);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_set_moved_callback(stream, nullptr, nullptr);
-        if (out->m_deadStream)
-            pa_stream_unref(out->m_deadStream);
-        out->m_deadStream = stream;
-        out->m_stream = nullptr;
+        out->RetireStream();
         out->m_endPending = false;
         if (pa_context_get_state(out->m_context) == PA_CONTEXT_READY) {
             out->Tell(false, "Sound: the audio server has no output to play on (" + why
@@ -224,17 +228,21 @@ void CPulseOutput::StreamState(pa_stream* stream, void* self)
     }
 }
 
+void CPulseOutput::RetireStream()
+{
+    // It is freed later, not inside its own news; one retired before and
+    // not yet freed goes now rather than be forgotten.
+    Detach(m_stream);
+    if (m_deadStream)
+        Free(m_deadStream);
+    m_deadStream = m_stream;
+    m_stream = nullptr;
+}
+
 void CPulseOutput::Lost(const std::string& why)
 {
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
-        if (m_deadStream)
-            pa_stream_unref(m_deadStream);
-        m_deadStream = m_stream;
-        m_stream = nullptr;
-    }
+    if (m_stream)
+        RetireStream();
     m_connected = false;
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -276,8 +284,7 @@ void CPulseOutput::OnRetry()
     api->time_free(m_retry);
     m_retry = nullptr;
     if (m_deadStream) {
-        pa_stream_disconnect(m_deadStream);
-        pa_stream_unref(m_deadStream);
+        Free(m_deadStream);
         m_deadStream = nullptr;
     }
     if (m_deadContext) {
@@ -327,8 +334,13 @@ void CPulseOutput::ServerInfo(pa_context* context, const pa_server_info* info, v
         return;
     if (info && info->default_sink_name)
         query->defaultSink = info->default_sink_name;
-    if (pa_operation* op = pa_context_get_sink_info_list(context, &CPulseOutput::SinkInfo, query))
+    if (pa_operation* op = pa_context_get_sink_info_list(context, &CPulseOutput::SinkInfo, query)) {
         pa_operation_unref(op);
+        return;
+    }
+    // No list comes: the query is over, and what was told stands.
+    CPulseOutput* out = query->self;
+    std::erase_if(out->m_queries, [query](const std::unique_ptr<Query>& q) { return q.get() == query; });
 }
 
 void CPulseOutput::SinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data)
@@ -342,8 +354,9 @@ void CPulseOutput::SinkInfo(pa_context*, const pa_sink_info* info, int eol, void
     }
     CPulseOutput* out = query->self;
     // A query begun before the latest change may hold an old default: the
-    // one begun after it decides.
-    if (query->number == out->m_lastQuery)
+    // one begun after it decides. A list cut short by an error decides
+    // nothing: its missing sinks would read as no output.
+    if (eol > 0 && query->number == out->m_lastQuery)
         out->Decide(*query);
     std::erase_if(out->m_queries, [query](const std::unique_ptr<Query>& q) { return q.get() == query; });
 }

@@ -46,6 +46,7 @@ private:
 
     void Connect();
     void OpenStream();
+    void RetireStream();
     void Lost(const std::string& why);
     void RetryLater();
     void OnRetry();

@@ -20,9 +20,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "platform/WaveFile.h"
 #include "platform/qt/PulseSoundPlayer.h"
 #include "support/PrivatePulse.h"
 #include "view/SoundManager.h"
@@ -30,18 +28,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWaveRate = 22050;
 constexpr int kGuardMs = 30000;
 
-WaveImage Tone(double hz, int ms)
-{
-    const auto periods = std::max(1L, std::lround(hz * ms / 1000));
-    const auto count = std::size_t(std::lround(double(periods) * kWaveRate / hz));
-    std::vector<int16_t> samples(count);
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * hz * double(i) / kWaveRate));
-    return MakeWaveImage(samples, kWaveRate);
-}
 
 double Ms(Clock::duration d)
 {
@@ -93,7 +81,7 @@ void Latency(benchmark::State& state)
             return;
         }
         const Clock::time_point epoch = Clock::now();
-        const WaveImage tone = Tone(1000, 60);
+        const WaveImage tone = ToneWave(1000, 60);
         std::vector<double> asked;
         for (int i = 0; i < 50; ++i) {
             asked.push_back(Ms(Clock::now() - epoch));
@@ -130,8 +118,8 @@ void ChimeGap(benchmark::State& state)
         const std::size_t from = b.server.CapturedCount();
         // Through the view's sound manager, which queues the second.
         CSoundManager sounds(*b.player);
-        sounds.PlayChime(Tone(500, 400));
-        sounds.PlayChime(Tone(1500, 400));
+        sounds.PlayChime(ToneWave(500, 400));
+        sounds.PlayChime(ToneWave(1500, 400));
         if (!QTest::qWaitFor([&] { return !sounds.ChimePlaying(); }, kGuardMs)) {
             state.SkipWithError("the chimes' ends were not told");
             return;
@@ -153,7 +141,7 @@ void LoopGap(benchmark::State& state)
             state.SkipWithError("no private audio server");
             return;
         }
-        b.player->Play(Tone(700, 200), true);
+        b.player->Play(ToneWave(700, 200), true);
         b.HearFor(0.3);
         const std::size_t from = b.server.CapturedCount();
         b.HearFor(5.0);
@@ -174,7 +162,7 @@ void Restart(benchmark::State& state)
             state.SkipWithError("no private audio server");
             return;
         }
-        const WaveImage alarm = Tone(800, 200);
+        const WaveImage alarm = ToneWave(800, 200);
         b.player->SetOutputChanged([&](bool present) {
             if (present)
                 b.player->Play(alarm, true);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "patient/AVImark.h"
@@ -248,6 +250,38 @@ TEST(AVImark, IsFoundByEitherProgramNameAndNotAfterItEnded)
     close(fromChild[0]);
     EXPECT_FALSE(CAVImarkData::IsAVImarkRunning());
     std::filesystem::remove_all(folder);
+}
+
+// A process may end between the listing of its folder and the reading of
+// its files: that read fails (here: a folder where a file should be), and
+// the snapshot passes over what it could not read instead of failing.
+TEST(AVImark, AProcessFileThatFailsToReadEndsNoSnapshot)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("quorin-proc-" + std::to_string(getpid()));
+    fs::create_directories(root / "7");
+    fs::create_directories(root / "8" / "cmdline");
+    fs::create_directories(root / "self");
+    const auto write = [](const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    using namespace std::string_literals;
+    write(root / "7" / "comm", "wine-preloader\n");
+    write(root / "7" / "cmdline", "C:\\AVImark\\AviMark.exe\0/S\0"s);
+    write(root / "8" / "comm", "bash\n");
+    std::vector<ProcessEntry> processes;
+    bool listed = false;
+    EXPECT_NO_THROW(listed = CProcProcessList(root.string()).Snapshot(processes));
+    EXPECT_TRUE(listed);
+    std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    ASSERT_EQ(processes.size(), 2u);
+    EXPECT_EQ(processes[0].pid, 7);
+    EXPECT_EQ(processes[0].commandName, "AviMark.exe");
+    EXPECT_EQ(processes[1].pid, 8);
+    EXPECT_EQ(processes[1].name, "bash");
+    EXPECT_EQ(processes[1].commandName, "");
+    EXPECT_TRUE(CAVImarkData::IsAVImarkRunning(CProcProcessList(root.string())));
+    fs::remove_all(root);
 }
 
 }  // namespace

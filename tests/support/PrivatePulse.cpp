@@ -7,10 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
+
+#include "platform/WaveFile.h"
 
 extern char** environ;
 
@@ -303,4 +308,15 @@ double LongestGap(const std::vector<int16_t>& samples, std::size_t from, int thr
         last = i;
     }
     return double(longest) / CPrivatePulse::kRate;
+}
+
+WaveImage ToneWave(double hz, int ms)
+{
+    constexpr int kWaveRate = 22050;
+    const auto periods = std::max(1L, std::lround(hz * ms / 1000));
+    const auto count = std::size_t(std::lround(double(periods) * kWaveRate / hz));
+    std::vector<int16_t> samples(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * hz * double(i) / kWaveRate));
+    return MakeWaveImage(samples, kWaveRate);
 }

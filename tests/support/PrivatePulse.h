@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Sound.h"
+
 class CPrivatePulse {
 public:
     static constexpr int kRate = 44100;  // what the recorder captures, mono
@@ -74,3 +76,6 @@ double LongestGap(const std::vector<int16_t>& samples, std::size_t from = 0, int
 // is quiet for at least `quietMs`.
 std::vector<std::pair<double, double>> LoudRuns(const std::vector<int16_t>& samples, int threshold = 1000,
                                                 double quietMs = 30);
+// A steady tone of whole periods at 22050 Hz, so that a loop of it never
+// falls quiet: what the player is given to play.
+WaveImage ToneWave(double hz, int ms);

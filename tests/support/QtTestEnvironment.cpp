@@ -1,5 +1,6 @@
 // One application object, with its event loop, for every window test of a
-// binary; settings and documents in throwaway folders of its own.
+// binary; settings and documents in throwaway folders of its own, and no
+// audio server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,10 @@ public:
         // view writes its session log into the documents folder.
         setenv("XDG_CONFIG_HOME", m_config.path().toUtf8().constData(), 1);
         setenv("XDG_DOCUMENTS_DIR", m_documents.path().toUtf8().constData(), 1);
+        // The real sound player finds no audio server, as on a machine
+        // without sound, and never plays on the desktop's: a test that
+        // wants one starts its own.
+        setenv("PULSE_SERVER", ("unix:" + m_config.path() + "/no-audio-server").toUtf8().constData(), 1);
         if (!QCoreApplication::instance())
             m_app = new QApplication(m_argc, m_argv);
     }

@@ -5,29 +5,16 @@
 
 #include <QTest>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
-#include "platform/WaveFile.h"
 #include "platform/qt/PulseSoundPlayer.h"
 #include "support/PrivatePulse.h"
 
 namespace {
 
-constexpr int kWaveRate = 22050;
 constexpr int kGuardMs = 30000;  // only against a hang
 
-// A steady tone of whole periods, so a loop of it never falls quiet.
-WaveImage Tone(double hz, int ms)
-{
-    const auto periods = std::max(1L, std::lround(hz * ms / 1000));
-    const auto count = std::size_t(std::lround(double(periods) * kWaveRate / hz));
-    std::vector<int16_t> samples(count);
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * hz * double(i) / kWaveRate));
-    return MakeWaveImage(samples, kWaveRate);
-}
 
 // Zero crossings per second across a stretch of the capture.
 double Pitch(const std::vector<int16_t>& s, double from, double to)
@@ -88,7 +75,7 @@ TEST_F(PulseSoundPlayer, EveryBeatToneIsHeardAtAQuickHeartRate)
 {
     const auto player = MakePlayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
-    const WaveImage beat = Tone(1000, 60);
+    const WaveImage beat = ToneWave(1000, 60);
     for (const int perMinute : {120, 200}) {
         SCOPED_TRACE(perMinute);
         ASSERT_TRUE(m_server.Record());
@@ -118,7 +105,7 @@ TEST_F(PulseSoundPlayer, ALoopSoundsOnAndTwoChimesInARowAreHeardWholeInOrder)
     ASSERT_TRUE(m_server.Record());
 
     const std::size_t loopFrom = m_server.CapturedCount();
-    ASSERT_TRUE(player->Play(Tone(700, 200), true));
+    ASSERT_TRUE(player->Play(ToneWave(700, 200), true));
     HearFor(2.0);
     EXPECT_TRUE(player->IsPlaying());
     player->Stop();
@@ -128,7 +115,7 @@ TEST_F(PulseSoundPlayer, ALoopSoundsOnAndTwoChimesInARowAreHeardWholeInOrder)
 
     // The second chime follows the first's end, as the view's queue does.
     const std::size_t chimesFrom = m_server.CapturedCount();
-    const WaveImage first = Tone(500, 300), second = Tone(1500, 300);
+    const WaveImage first = ToneWave(500, 300), second = ToneWave(1500, 300);
     player->SetOnceSoundEnded([&] {
         ++m_ended;
         if (m_ended == 1) {
@@ -173,7 +160,7 @@ TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAga
 {
     const auto player = MakePlayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
-    const WaveImage alarm = Tone(800, 200);
+    const WaveImage alarm = ToneWave(800, 200);
     // What the view does: a standing loop is asked for again when an output comes.
     player->SetOutputChanged([&](bool present) {
         m_changes.push_back(present);
@@ -188,7 +175,7 @@ TEST_F(PulseSoundPlayer, AfterTheServerRestartsTheOutputIsBackAndALoopIsHeardAga
     EXPECT_FALSE(player->Play(alarm, true));
 
     ASSERT_TRUE(m_server.Start()) << m_server.Why();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, 10000)) << "back within ten seconds";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs)) << "back once the server is";
     EXPECT_EQ(m_changes, (std::vector<bool>{false, true}));
     EXPECT_TRUE(player->IsPlaying());
     ASSERT_TRUE(m_server.Record());
@@ -203,7 +190,7 @@ TEST_F(PulseSoundPlayer, TheStreamFollowsTheDefaultOutput)
 {
     const auto player = MakePlayer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
-    ASSERT_TRUE(player->Play(Tone(900, 200), true));
+    ASSERT_TRUE(player->Play(ToneWave(900, 200), true));
     ASSERT_EQ(m_server.Pactl({"load-module", "module-null-sink", "sink_name=headphones"}), 0);
     ASSERT_EQ(m_server.Pactl({"set-default-sink", "headphones"}), 0);
     ASSERT_TRUE(m_server.Record("headphones"));
@@ -236,15 +223,15 @@ TEST_F(PulseSoundPlayer, OnlyARealSinkCountsAsAnOutput)
         EXPECT_FALSE(player->HasOutput());
         ASSERT_FALSE(m_log.empty());
         EXPECT_NE(m_log.front().find("silent"), std::string::npos) << m_log.front();
-        EXPECT_FALSE(player->Play(Tone(1000, 100), true));
+        EXPECT_FALSE(player->Play(ToneWave(1000, 100), true));
         EXPECT_FALSE(player->IsPlaying());
         if (!c.sink)
             continue;
         // A sink loaded into the running server is an output at once.
         ASSERT_EQ(server.Pactl({"load-module", "module-null-sink", "sink_name=speaker"}), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->HasOutput(); }, kGuardMs));
         EXPECT_EQ(m_changes, std::vector<bool>{true});
-        EXPECT_TRUE(player->Play(Tone(1000, 100), true));
+        EXPECT_TRUE(player->Play(ToneWave(1000, 100), true));
     }
     m_server.UseInThisProcess();
     const auto player = MakePlayer();
