@@ -50,6 +50,12 @@ const std::vector<std::string>& CRemoteConfigureForm::TypeItems()
     return items;
 }
 
+std::string CRemoteConfigureForm::PortToolTip()
+{
+    return "Type the COM port number assigned to your remote during bluetooth discovery (" +
+           std::to_string(PortBounds().first) + " - " + std::to_string(PortBounds().last) + ").";
+}
+
 PortCheck CRemoteConfigureForm::CheckPort(const std::string& text)
 {
     // An emptied box is on its way to a new number.

@@ -27,6 +27,8 @@ public:
     // A row's name and port boxes take input only with a type chosen.
     static bool RowEnabled(int typeIndex) { return typeIndex > 0; }
     static PortCheck CheckPort(const std::string& text);
+    // The port box's tool tip, with the ports it takes.
+    static std::string PortToolTip();
     // Typed characters other than the digits are dropped.
     static bool PortKeyAccepted(char32_t typed) { return typed >= U'0' && typed <= U'9'; }
 

@@ -47,9 +47,7 @@ bool LoadRemotes(const CRegistryModule& registry, RemoteTable& table)
             SettingNamed(kSectionRemotes, Numbered(kValueRType, n)).bounds.Holds(type) ? type : 0);
         entry.name = registry.GetValue(kSectionRemotes, Numbered(kValueRName, n));
         const int32_t port = registry.GetInt(kSectionRemotes, Numbered(kValueRPort, n)).value_or(0);
-        // COM1 is never a remote's.
-        entry.port = static_cast<int16_t>(
-            port >= 2 && SettingNamed(kSectionRemotes, Numbered(kValueRPort, n)).bounds.Holds(port) ? port : 0);
+        entry.port = static_cast<int16_t>(RemotePortBounds().Holds(port) ? port : 0);
         entry.label = RemoteLabel(entry.type, entry.name);
     }
     return true;

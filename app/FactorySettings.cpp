@@ -1,4 +1,5 @@
 #include "app/QuorinAppCore.h"
+#include "app/SettingsTable.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void CQuorinAppCore::SetDefaultSettings()
     set(f.initialPressure, 160);
     set(f.primaryAgent, 3);
     set(f.secondaryAgent, 4);
-    set(f.gasProbeUses, 20);
+    set(f.gasProbeUses, FreshGasProbeUses());  // a new adaptor
     set(f.co2Scale, 1);
     f.hospital.clear();
     set(f.checkForUpdates, 1);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/SettingsNames.h"
+#include "link/AgentCodes.h"
 #include "link/LiveData.h"
 #include "platform/PortMap.h"
 #include "platform/ProfileStore.h"
@@ -119,8 +120,9 @@ std::vector<SettingEntry> BuildTable()
     value(kValueHrFromSpO2, kFlag, &R::hrFromSpO2);
     value(kValueBpNotifyTone, kFlag, &R::bpNotifyTone);
     value(kValueRespirationTone, kFlag, &R::respirationTone);
-    // The dialog takes 1 to 998; 0 is no port yet.
+    // 0 is no port yet.
     value(kValuePortNum, {0, 998}, &R::portNum);
+    table.back().ports = IntBounds{1, 998};
     value(kValueEcgSweep, {1, 8}, &R::ecgSweep, {1, 2, 4, 8});
     value(kValueCO2Sweep, {1, 4}, &R::co2Sweep, {1, 2, 4});
     value(kValueSpecies, {0, kSpeciesCount - 1}, &R::species);
@@ -152,9 +154,9 @@ std::vector<SettingEntry> BuildTable()
     value(kValueShowHalothane, kFlag, &R::showHalothane);
     value(kValueShowN2O, kFlag, &R::showN2O);
     value(kValueO2Environment, {0, 2}, &R::o2Environment);
-    // Agent codes: 1 halothane to 5 desflurane.
-    value(kValuePrimaryAgent, {1, 5}, &R::primaryAgent);
-    value(kValueSecondaryAgent, {1, 5}, &R::secondaryAgent);
+    // The link's agent codes, halothane first.
+    value(kValuePrimaryAgent, {1, kAgentCount}, &R::primaryAgent);
+    value(kValueSecondaryAgent, {1, kAgentCount}, &R::secondaryAgent);
     value(kValueCheckForUpdates, kFlag, &R::checkForUpdates);
     value(kValueSoundProfile, {0, 3}, &R::soundProfile);
     text(kSectionValues, kValueRecordPath, SettingType::Path, SettingWriter::Save, &R::recordPath);
@@ -236,8 +238,9 @@ std::vector<SettingEntry> BuildTable()
     for (int n = 1; n <= kMaxRemotes; ++n) {
         launcher(kValueRType + std::to_string(n), SettingType::Integer, {0, kRemoteTypeCount - 1});
         launcher(kValueRName + std::to_string(n), SettingType::Text, {});
-        // COM1 is never a remote's.
+        // The switcher's dialog stores 0 to 255; COM1 is never a remote's.
         launcher(kValueRPort + std::to_string(n), SettingType::Integer, {0, 255});
+        table.back().ports = IntBounds{2, 255};
     }
     SettingEntry portMap;
     portMap.section = kPortMapSection;
@@ -372,6 +375,21 @@ const SettingEntry& SettingNamed(const std::string& section, const std::string& 
 {
     const SettingEntry* entry = FindSetting(MapSectionName(section) + "/" + name);
     return *entry;
+}
+
+const IntBounds& ChosenPortBounds()
+{
+    return *SettingNamed(kSectionValues, kValuePortNum).ports;
+}
+
+const IntBounds& RemotePortBounds()
+{
+    return *SettingNamed(kSectionRemotes, std::string(kValueRPort) + "1").ports;
+}
+
+int32_t FreshGasProbeUses()
+{
+    return SettingNamed(kSectionValues, kValueGasProbeUses).bounds.last;
 }
 
 std::vector<int32_t> AllowedValues(const std::string& section, const std::string& name)

@@ -49,6 +49,9 @@ struct SettingEntry {
     SettingType type = SettingType::Integer;
     IntBounds bounds{0, 1};
     std::vector<int32_t> allowed;  // when not empty, only these
+    // A port number's: the numbers that name a port. Any other value within
+    // `bounds` is stored as it stands but stands for none.
+    std::optional<IntBounds> ports;
     SettingWriter writer = SettingWriter::Save;
     // The member of the settings record it loads into; none for the values
     // of other programs and of the update check.
@@ -75,6 +78,16 @@ const SettingEntry* FindSetting(const std::string& path);
 
 // The entry of a named value of the record.
 const SettingEntry& SettingNamed(const std::string& section, const std::string& name);
+
+// The port of "PortNum" when it names one: the product configuration takes
+// only these, and a connection opens only these.
+const IntBounds& ChosenPortBounds();
+
+// The port a remote's entry keeps when the remote switcher loads it.
+const IntBounds& RemotePortBounds();
+
+// The uses a new airway adaptor is good for: the most "Gas Probe Uses" holds.
+int32_t FreshGasProbeUses();
 
 // The values the entry of `section`/`name` allows, in order (a combo's):
 // its set, or every number of its range.

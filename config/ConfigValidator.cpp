@@ -10,11 +10,6 @@ namespace {
 constexpr char kLimitMessageTail[] =
     " lower limit is greater than the upper limit or a limit is out of range\nResults not saved";
 
-const IntBounds& PortBounds()
-{
-    return SettingNamed(kSectionValues, kValuePortNum).bounds;
-}
-
 const IntBounds& InitialPressureBounds()
 {
     return SettingNamed(kSectionBpSettings, kValueInitialPressure).bounds;
@@ -23,8 +18,9 @@ const IntBounds& InitialPressureBounds()
 // The texts name the ranges of the settings table.
 std::string ComPortMessage()
 {
-    return "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than 0 and less than " +
-           std::to_string(PortBounds().last + 1) + "\nResults not saved";
+    return "Check Wireless Remote Com Port Number entry.\nCom Port must be greater than " +
+           std::to_string(ChosenPortBounds().first - 1) + " and less than " +
+           std::to_string(ChosenPortBounds().last + 1) + "\nResults not saved";
 }
 
 std::string InitialPressureMessage()
@@ -172,7 +168,7 @@ ConfigValidation ConfigValidator::Validate(const ConfigWorkingCopy& w, const Rem
     c.hospital = w.hospital;
 
     // 999 is refused too: the message says "less than 999".
-    if ((w.portNum >= 1 && PortBounds().Holds(w.portNum)) || w.winBluetooth != 0) {
+    if (ChosenPortBounds().Holds(w.portNum) || w.winBluetooth != 0) {
         StoreRelaxed(c.portNum, w.portNum);
         StoreRelaxed(c.winBluetooth, w.winBluetooth);
     } else {

@@ -106,7 +106,10 @@ void CPatientForm::Initialise()
         m_initialRecord = FormatRecentEntry(entry);
     }
     if (!m_recentApplied) {
-        c.recent = RecentEntriesNewestFirst(m_config);
+        m_recentRecords = RecentEntriesNewestFirst(m_config);
+        c.recent.clear();
+        for (const std::string& record : m_recentRecords)
+            c.recent.push_back(ShownRecentEntry(record));
         c.recentSel = -1;
     }
 }
@@ -172,11 +175,11 @@ void CPatientForm::SetDate(const COleDate& date)
 
 void CPatientForm::OnRecentSelected(int index)
 {
-    if (!InRange(m_controls.recent, index))
+    if (!InRange(m_recentRecords, index))
         return;
     CPatientInfo entry = EntryOf(members);
     COleDate birthDate = members.birthDate;
-    if (!ApplyRecentEntry(m_controls.recent[static_cast<std::size_t>(index)], entry, birthDate))
+    if (!ApplyRecentEntry(m_recentRecords[static_cast<std::size_t>(index)], entry, birthDate))
         return;
     TakeEntry(entry, members);
     members.birthDate = birthDate;

@@ -36,7 +36,7 @@ struct PatientDialogMembers {
 // What the controls show. Lists hold their entries and the selected index
 // (-1: none); the two editable lists have their own text.
 struct PatientControls {
-    std::vector<std::string> recent;
+    std::vector<std::string> recent;  // as typed; the records stay with the form
     int recentSel = -1;  // none until the user chooses an entry
     std::string name;
     std::string clientFirstName;
@@ -133,6 +133,8 @@ private:
     PatientControls m_controls;
     std::array<std::string, 3> m_lastAccepted;
     std::string m_initialRecord;
+    // The stored records behind the recent list, in its order.
+    std::vector<std::string> m_recentRecords;
     bool m_initialised = false;
     bool m_recentApplied = false;
     bool m_stoppedEarly = false;

@@ -76,6 +76,17 @@ std::optional<std::vector<std::string>> ParseRecentEntry(const std::string& entr
     return fields;
 }
 
+std::string ShownRecentEntry(const std::string& entry)
+{
+    const auto fields = ParseRecentEntry(entry);
+    if (!fields)
+        return entry;
+    std::string shown;
+    for (std::size_t i = 0; i < fields->size(); ++i)
+        shown += (i > 0 ? std::string(1, kSeparator) : std::string()) + (*fields)[i];
+    return shown;
+}
+
 bool ApplyRecentEntry(const std::string& entry, CPatientInfo& info, COleDate& birthDate)
 {
     const auto parsed = ParseRecentEntry(entry);

@@ -77,6 +77,9 @@ std::string FormatRecentEntry(const CPatientInfo& info);
 // The fields of an entry as typed; nothing unless it holds exactly ten.
 std::optional<std::vector<std::string>> ParseRecentEntry(const std::string& entry);
 
+// An entry as the recent list shows it: its fields as typed, joined by "|".
+std::string ShownRecentEntry(const std::string& entry);
+
 // Puts the ten fields of an entry into `info` (an empty field empties its
 // member; ID and species code stay) and reads the birth date from its text.
 // False, with nothing changed, unless the entry holds exactly ten fields.

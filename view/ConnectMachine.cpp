@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/RemoteConfiguration.h"
+#include "app/SettingsTable.h"
 #include "link/EcgChain.h"
 #include "link/LiveData.h"
 #include "link/RemoteCommands.h"
@@ -54,7 +55,7 @@ uint32_t Age(uint32_t now, uint32_t tick)
 
 std::string ConnectPortName(int32_t portNum)
 {
-    return portNum >= 1 ? Format("\\\\.\\Com%d", portNum) : std::string();
+    return ChosenPortBounds().Holds(portNum) ? Format("\\\\.\\Com%d", portNum) : std::string();
 }
 
 std::string BpSetupCommand(const RemoteConfiguration& config, int32_t species)

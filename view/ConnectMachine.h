@@ -54,7 +54,7 @@ inline constexpr uint32_t kPortClosedCheckMs = 10;
 inline constexpr char kConnectErrorCaption[] = "Wireless Remote Connection Error";
 extern const char kConnectErrorText[];
 
-// "\\.\Com<n>" for a port number of 1 or more; empty when it names no port.
+// "\\.\Com<n>" for a port number that names a port; empty otherwise.
 std::string ConnectPortName(int32_t portNum);
 
 // "sp <cuff> <interval s> <initial pressure>\r" from the settings in force,

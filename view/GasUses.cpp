@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
 
 void CountGasProbeUse(IGasUsesView& view)
@@ -63,5 +64,5 @@ void CGasUsesForm::Init(const std::string& reorderPath)
 void CGasUsesForm::OnOK()
 {
     if (adaptorReplaced)
-        m_uses = kGasUsesFresh;
+        m_uses = FreshGasProbeUses();
 }

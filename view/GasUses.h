@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int32_t kGasUsesFresh = 20;      // a new adaptor
 inline constexpr int32_t kGasUsesWarnBelow = 6;   // the dialog from 5 down
 inline constexpr std::size_t kReorderTextLimit = 4096;
 inline constexpr char kReorderFileName[] = "CO2_Reorder.txt";

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/RemoteConfiguration.h"
 #include "link/AgentCodes.h"
@@ -79,7 +80,7 @@ std::string Caption(int group, const NumericsInput& in, const RemoteConfiguratio
                                          : "  HR (bpm) - ECG";
     case kGroupBloodPressure: {
         const int32_t species = std::clamp(in.species, 0, kSpeciesCount - 1);
-        const int32_t cuff = std::clamp(LoadRelaxed(config.cuffSize[species]), 0, 6);
+        const int32_t cuff = std::clamp(LoadRelaxed(config.cuffSize[species]), 0, int32_t(std::size(kCuffCaptions)) - 1);
         return kCuffCaptions[cuff];
     }
     case kGroupSpO2: return "  SpO2 (%)";

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
+
+#include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 
 int32_t PrintSweep(int32_t ecgSweep)
 {
-    return ecgSweep == 2 || ecgSweep == 4 || ecgSweep == 8 ? ecgSweep : 1;
+    const std::vector<int32_t> sweeps = AllowedValues(kSectionValues, kValueEcgSweep);
+    return std::find(sweeps.begin(), sweeps.end(), ecgSweep) != sweeps.end() ? ecgSweep : sweeps.front();
 }
 
 void CPrintCapture::Capture(Ring ring, Snapshot snapshot, const PrintCaptureInput& in, const CEcgEvent& printEvent)

@@ -1,7 +1,11 @@
 #include "view/ViewTexts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "app/SettingsNames.h"
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
 #include "view/StripValues.h"
 
@@ -81,14 +85,10 @@ std::string FormatSweepText(int32_t ecgSweep, int32_t deviceKind)
 {
     if (deviceKind == kDeviceBrindle)
         return "6.25mm/sec";
-    unsigned speed = 25;
-    if (ecgSweep == 2)
-        speed = 50;
-    else if (ecgSweep == 4)
-        speed = 100;
-    else if (ecgSweep == 8)
-        speed = 200;
-    return std::to_string(speed) + "mm/sec";
+    // The setting is the speed in steps of 25 mm/sec; any other value is the slowest.
+    const std::vector<int32_t> sweeps = AllowedValues(kSectionValues, kValueEcgSweep);
+    const bool known = std::find(sweeps.begin(), sweeps.end(), ecgSweep) != sweeps.end();
+    return std::to_string(25 * (known ? ecgSweep : sweeps.front())) + "mm/sec";
 }
 
 std::string FormatGainText(int32_t gainIndex, bool withLabel, int32_t deviceKind, uint16_t featureBits,

@@ -63,8 +63,7 @@ frmConfigure::frmConfigure(CRegistryModule& registry, IPrompter& prompter, Remot
         name->setMinimumWidth(charWidth * 24);
         auto* port = new QLineEdit(this);
         port->setObjectName(Named("txtRPort", row));
-        port->setToolTip(QStringLiteral(
-            "Type the COM port number assigned to your remote during bluetooth discovery (0 - 255)."));
+        port->setToolTip(QString::fromStdString(CRemoteConfigureForm::PortToolTip()));
         port->setMaximumWidth(charWidth * 10);
         port->installEventFilter(this);
         grid->addWidget(type, row + 1, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -97,6 +98,34 @@ TEST(SettingsTable, NamesEveryValueTheWritersLeaveAndNothingElse)
             EXPECT_EQ(saved.count(PathIn(e)), 1u) << e.Shown() << " is in the table but nobody writes it";
         }
     }
+}
+
+// Where the program takes fewer ports than the file holds, the table says
+// which: the product configuration and a connection take a "PortNum" of 1
+// to 998 (0 is no port yet); the switcher keeps a remote's port of 2 to 255,
+// though its dialog stores 0 to 255. What the file holds outside those stays
+// a valid setting.
+TEST(SettingsTable, ThePortsThatNameAPortAreTheTables)
+{
+    const struct {
+        const SettingEntry& entry;
+        IntBounds ports;
+    } cases[] = {{SettingNamed(kSectionValues, kValuePortNum), {1, 998}},
+                 {SettingNamed(kSectionRemotes, "RPort1"), {2, 255}},
+                 {SettingNamed(kSectionRemotes, "RPort10"), {2, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.Shown());
+        ASSERT_TRUE(c.entry.ports.has_value());
+        EXPECT_EQ(c.entry.ports->first, c.ports.first);
+        EXPECT_EQ(c.entry.ports->last, c.ports.last);
+        for (int32_t stored = c.entry.bounds.first; stored < c.ports.first; ++stored)
+            EXPECT_TRUE(c.entry.Accept(std::to_string(stored)).has_value()) << stored;
+    }
+    EXPECT_EQ(&ChosenPortBounds(), &*cases[0].entry.ports);
+    EXPECT_EQ(&RemotePortBounds(), &*cases[1].entry.ports);
+    const auto withPorts = std::count_if(SettingsTable().begin(), SettingsTable().end(),
+                                         [](const SettingEntry& e) { return e.ports.has_value(); });
+    EXPECT_EQ(withPorts, 1 + kMaxRemotes) << "PortNum and each remote's port";
 }
 
 // Each bad value and each value given twice is refused naming the entry

@@ -11,6 +11,7 @@
 #include "patient/PatientDates.h"
 #include "patient/PatientFiling.h"
 #include "patient/PatientForm.h"
+#include "patient/PatientInfo.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -351,6 +352,24 @@ TEST_F(PatientFormTest, ARecentEntryRefillsTheDialogAndKeepsTheRecentList)
     EXPECT_EQ(form.InitialRecord(), initialRecord);
     form.OnWeightChanged("5");
     EXPECT_FALSE(form.RecentApplied());
+}
+
+TEST_F(PatientFormTest, TheRecentListShowsWhatWasTyped)
+{
+    WriteSpecies(kSpecies);
+    CPatientInfo typed;
+    typed.name = "Rex";
+    typed.breed = "Beagle|Mix";
+    typed.weight = "12|5\\x";
+    typed.sex = "\\";
+    m_config.recent[0] = FormatRecentEntry(typed);
+    ASSERT_NE(m_config.recent[0].find("\\|"), std::string::npos);  // stored escaped
+    CPatientForm& form = Open();
+    ASSERT_EQ(form.Controls().recent.size(), 1u);
+    EXPECT_EQ(form.Controls().recent[0], "Rex|||||Beagle|Mix|\\||12|5\\x|");
+    form.OnRecentSelected(0);
+    EXPECT_EQ(form.members.breed, typed.breed);
+    EXPECT_EQ(form.Controls().weight, typed.weight);
 }
 
 TEST_F(PatientFormTest, FilingSetsTheEnteredFlagsAndTheSpeciesCode)

@@ -6,6 +6,7 @@
 #include "app/MenuCommands.h"
 #include "app/NorqEventLogger.h"
 #include "app/QuorinAppCore.h"
+#include "app/SettingsTable.h"
 #include "link/LiveData.h"
 #include "config/GeneralPage.h"
 #include "platform/OsVersion.h"
@@ -229,7 +230,7 @@ void CQuorinView::StartConnection()
 {
     const RemoteConfiguration& config = m_app.m_config;
     const bool bluetooth = m_app.IsBluetoothLibraryLoaded() && LoadRelaxed(config.winBluetooth) != 0;
-    const bool portNamed = LoadRelaxed(config.portNum) >= 1;
+    const bool portNamed = ChosenPortBounds().Holds(LoadRelaxed(config.portNum));
     if (!bluetooth && !portNamed) {
         const std::string text = "Wireless Remote Com Port Number has not been configured.\nSee "
             + MenuItemPath(menu::kDefaultConfiguration) + ", General page: \"" + kSpecifyPortText + "\".";

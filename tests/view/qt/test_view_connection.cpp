@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "platform/MemoryProfileStore.h"
 #include "platform/PortMap.h"
 #include "platform/Thread.h"
+#include "recording/RecordingTestFiles.h"
 #include "sim/RemoteModels.h"
 #include "sim/SimRemote.h"
 #include "view/ConnectMachine.h"
@@ -336,6 +339,43 @@ TEST_F(ViewConnection, AVanishedDeviceIsLostAtOnceAwaitedAndTakenUpAgainWithoutA
     EXPECT_EQ(frame.pane, "Wireless Remote Connected");
     EXPECT_EQ(m_prompter.Prompts().size(), promptsBefore) << "no box while the device was away";
     player.reset();
+    m_view.reset();
+}
+
+// Auto Save records what a remote sends: a connect whose port never opens
+// logs no start and leaves no episode file; the next one that delivers does.
+TEST_F(ViewConnection, AutoSaveRecordsNothingForAPortThatNeverOpened)
+{
+    m_app.m_config.autoSave = 1;
+    PointCom5At("/nonexistent/quorin-remote");
+    CQuorinView& view = Open(1600, 900);
+    const auto boxShown = [&] {
+        for (const auto& prompt : m_prompter.Prompts())
+            if (prompt.caption == "Wireless Remote Connection Error")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return boxShown() && view.m_connection.connected == 0; }, 60000));
+    const auto logText = [] {
+        CNorqEventLogger* logger = CNorqEventLogger::GetInstance();
+        if (logger == nullptr || !logger->WaitForWriter(60000))
+            return std::string();
+        std::ifstream file(logger->FullPath());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::string failed = logText();
+    ASSERT_NE(failed.find("Connect to Remote . . ."), std::string::npos) << "the log is read";
+    EXPECT_EQ(failed.find("Started Recording"), std::string::npos) << failed;
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_TRUE(FilesIn(m_app.EpisodeFolder()).empty());
+
+    SimRemote remote;
+    PointCom5At(remote.DevicePath());
+    RemotePlayer player(remote, RemoteModel::Selvo);
+    view.OnFileConnect();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && view.IsRecording(); }, 60000));
+    EXPECT_NE(logText().find("Started Recording"), std::string::npos);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !FilesIn(m_app.EpisodeFolder()).empty(); }, 60000));
     m_view.reset();
 }
 
