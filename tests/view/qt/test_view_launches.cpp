@@ -242,7 +242,7 @@ TEST_F(ViewLaunches, AnImportNamesWhatItKeptAndSaysWhenItCouldNotBeSaved)
     std::ofstream(file, std::ios::trunc) << text;
     chooser.QueueAnswer(file);
     view.OnCommand(menu::kImportSettings);
-    const std::string& box = m_prompter.Prompts().back().text;
+    const std::string box = m_prompter.Prompts().back().text;
     EXPECT_NE(box.find(" more (listed in the log)."), std::string::npos) << box;
     EXPECT_LT(box.size(), 1000u);
     EXPECT_NE(LogText().find("kept as they were: [Defaults\\\\Values] CO2 Save, "), std::string::npos);
