@@ -1,8 +1,10 @@
 // A remote swapped during an anaesthetic: a Selvo on a pseudo-terminal goes
 // quiet (a flat battery) and a Tarvik Plus answers on the same port. The
 // log and the status bar name both, nothing queued for the Selvo reaches
-// the Tarvik Plus, and the recording goes on under the same patient in a
-// new episode: each file holds one model, and no stub is left.
+// the Tarvik Plus, its set-up is sent again only for a check that found it
+// not yet taken up and at the set-up timer, and the recording goes on under
+// the same patient in a new episode: each file holds one model, and no stub
+// is left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "app/MenuCommands.h"
 #include "app/NorqEventLogger.h"
 #include "app/SettingsNames.h"
+#include "view/ConnectMachine.h"
 #include "view/FrameControls.h"
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
@@ -128,6 +131,47 @@ std::size_t Count(const std::vector<uint8_t>& bytes, const std::string& text)
     return count;
 }
 
+// What the PC sent, one command a line; "KA" a keep-alive.
+std::string Transcript(const std::vector<uint8_t>& bytes)
+{
+    std::string out;
+    for (const uint8_t b : bytes) {
+        if (b == '\r')
+            out += '\n';
+        else if (b == 0x06)
+            out += "KA\n";
+        else
+            out += b >= 0x20 && b < 0x7F ? char(b) : '?';
+    }
+    return out;
+}
+
+// The remote's mains filter at 60 Hz, in the status word the check reads.
+constexpr uint32_t kNotchBit = 0x80;
+
+// The set-up checks of the last connection, from its log: the status each
+// read, and how many sent the set-up again.
+struct SetupChecks {
+    std::string log;  // from the last close on
+    std::vector<uint32_t> statuses;
+    std::size_t retries = 0;
+};
+
+SetupChecks ReadSetupChecks(const std::string& log)
+{
+    SetupChecks checks;
+    checks.log = log.substr(std::min(log.rfind("RemoteClose"), log.size()));
+    std::istringstream lines(checks.log);
+    const std::string status = "RemoteSetupCheck; Status = ";
+    for (std::string line; std::getline(lines, line);) {
+        if (const std::size_t at = line.find(status); at != std::string::npos)
+            checks.statuses.push_back(uint32_t(std::stoul(line.substr(at + status.size()), nullptr, 16)));
+        else if (line.find("RemoteSetupCheck;  Retry") != std::string::npos)
+            ++checks.retries;
+    }
+    return checks;
+}
+
 }  // namespace
 
 TEST_F(ViewModelSwap, AnotherModelAnsweringIsSaidAndRecordedInItsOwnEpisode)
@@ -166,13 +210,33 @@ TEST_F(ViewModelSwap, AnotherModelAnsweringIsSaidAndRecordedInItsOwnEpisode)
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return view.IsRecording() && g_liveData.deviceKind == kDeviceTarvikPlus; }, kGuardMs));
     ASSERT_TRUE(ProcessEventsUntil([&] { return view.Recording().RecordTicks() >= 40; }, kGuardMs));
-    // Its set-up, then a few keep-alives after it.
+    // Its set-up checks are over once the link is watched.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return g_liveData.connectionStatus[0] == kConnectWatch; }, kGuardMs));
+    const SetupChecks checks = ReadSetupChecks(LogText());
+    ASSERT_FALSE(checks.statuses.empty()) << checks.log;
+    // The notch set-up once, and again for each check whose status had
+    // not taken it up. The BP set-up goes with each of those, and once
+    // more at the set-up timer, which sends the set-up of every present
+    // parameter again. (A painted view also sends it when it first finds
+    // the new model's BP, before that timer; this one is never painted.)
+    const std::size_t setups = 1 + checks.retries;
+    const std::size_t bpSetups = setups + 1;
+    const std::string bp = BpSetupCommand(m_app.m_config, view.m_patient.info.speciesCode);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             const std::vector<uint8_t> r = remote.Received();
-            const std::string text(r.begin(), r.end());
-            const std::size_t setup = text.find("sl 60");
-            return setup != std::string::npos && Count(std::vector<uint8_t>(r.begin() + long(setup), r.end()), "\x06") >= 3;
+            return Count(r, "sl 60") >= setups && Count(r, bp) >= bpSetups;
+        },
+        kGuardMs))
+        << "\"sl 60\" " << Count(remote.Received(), "sl 60") << ", \"" << bp << "\" "
+        << Count(remote.Received(), bp) << "\n" << Transcript(remote.Received()) << "\n"
+        << checks.log;
+    // Whatever was still queued leaves within a few keep-alives.
+    const std::size_t seen = remote.Received().size();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const std::vector<uint8_t> r = remote.Received();
+            return Count(std::vector<uint8_t>(r.begin() + long(seen), r.end()), "\x06") >= 3;
         },
         kGuardMs));
     view.RunCommand(menu::kRecord);
@@ -190,12 +254,19 @@ TEST_F(ViewModelSwap, AnotherModelAnsweringIsSaidAndRecordedInItsOwnEpisode)
     EXPECT_EQ(view.m_patient.info.name, "Rex") << "the same patient";
     const std::vector<uint8_t> received = remote.Received();
     EXPECT_EQ(Count(received, "RD 0"), 0u) << "nothing queued for the Selvo reaches the Tarvik Plus";
-    // One opening of the port for the Tarvik Plus, and its set-up once,
-    // again only where its status had not yet taken it up.
-    const std::string after = log.substr(std::min(log.rfind("RemoteClose"), log.size()));
-    const std::vector<uint8_t> afterBytes(after.begin(), after.end());
-    EXPECT_EQ(Count(afterBytes, "RemoteOpen"), 1u) << after;
-    EXPECT_EQ(Count(received, "sl 60"), 1 + Count(afterBytes, "Retry")) << after;
+    // One opening of the port for the Tarvik Plus; each repeat of its
+    // set-up answers a check that found the remote's mains filter still
+    // at 50 Hz, and the check that found it at 60 Hz was the last.
+    const SetupChecks last = ReadSetupChecks(log);
+    const std::vector<uint8_t> afterBytes(last.log.begin(), last.log.end());
+    EXPECT_EQ(Count(afterBytes, "RemoteOpen"), 1u) << last.log;
+    ASSERT_FALSE(last.statuses.empty()) << last.log;
+    for (std::size_t i = 0; i < last.statuses.size(); ++i)
+        EXPECT_EQ((last.statuses[i] & kNotchBit) != 0, i + 1 == last.statuses.size())
+            << "check " << i << " of " << last.statuses.size() << "\n" << last.log;
+    EXPECT_EQ(last.retries, last.statuses.size() - 1) << last.log;
+    EXPECT_EQ(Count(received, "sl 60"), 1 + last.retries) << Transcript(received) << last.log;
+    EXPECT_EQ(Count(received, bp), 2 + last.retries) << Transcript(received) << last.log;
 
     std::vector<int> models;
     for (const auto& [name, open] : disk->names) {
