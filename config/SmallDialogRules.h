@@ -11,7 +11,7 @@
 #include "config/AgentList.h"
 #include "config/CommandDialogs.h"
 
-struct RemoteConfiguration;
+class RemoteConfiguration;
 
 // ---- Displayed waveforms ----
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct RemoteConfiguration;
+class RemoteConfiguration;
 class CRemoteMenu;
 
 // What the menu needs of the view. UI thread only.

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
-struct RemoteConfiguration;
+class RemoteConfiguration;
 class QComboBox;
 
 class CBPcuff : public QDialog {
