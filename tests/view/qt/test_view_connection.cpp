@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "EventLoopWait.h"
-#include "ViewFixture.h"
+#include "PortMappedView.h"
 #include "app/MenuCommands.h"
 #include "app/SettingsNames.h"
 #include "link/EcgChain.h"
@@ -96,22 +96,8 @@ private:
     std::thread m_thread;
 };
 
-class ViewConnection : public QuorinViewTest {
+class ViewConnection : public PortMappedViewTest {
 protected:
-    void SetUp() override
-    {
-        QuorinViewTest::SetUp();
-        ResetEcgChainState();
-        CPacketStateMachine::DestroyInstance();
-        m_app.SetRegistryKey(m_keys, kCompanyKey);
-        m_app.m_config.portNum = 5;
-        m_app.m_config.notch = 1;
-        m_app.m_factoryConfig.hrFromSpO2 = 0;
-    }
-    void PointCom5At(const std::string& device)
-    {
-        ASSERT_TRUE(m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kPortMapSection, "COM5", device));
-    }
     bool Shows(CQuorinView& view, int slot, const std::string& text)
     {
         return view.ValueBox(slot) != nullptr && view.ValueBox(slot)->text().toStdString() == text;
@@ -135,7 +121,6 @@ protected:
         return seen;
     }
 
-    CMemorySettingsKeys m_keys;
     std::atomic<uint32_t> m_skew{0};
     // A clock that stands still: while it does, no silence ends a link.
     std::atomic<bool> m_frozen{false};
@@ -189,7 +174,7 @@ TEST_F(ViewConnection, EachModelConnectsIsSetUpKeptAliveAndShowsItsValues)
         ResetEcgChainState();
         SimRemote remote;
         ASSERT_TRUE(remote.Ok());
-        PointCom5At(remote.DevicePath());
+        ASSERT_TRUE(PointCom5At(remote.DevicePath()));
         RemotePlayer player(remote, c.model);
         CQuorinView& view = Open(1600, 900);
         EXPECT_TRUE(ProcessEventsUntil(
@@ -203,7 +188,7 @@ TEST_F(ViewConnection, EachModelConnectsIsSetUpKeptAliveAndShowsItsValues)
 TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndTheUsersConnectEndsInTheBox)
 {
     auto remote = std::make_unique<SimRemote>();
-    PointCom5At(remote->DevicePath());
+    ASSERT_TRUE(PointCom5At(remote->DevicePath()));
     auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo);
     PaneFrame frame;
     ViewServices services;
@@ -221,7 +206,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndT
 
     // "COM5" now leads to another remote: the next open finds it.
     SimRemote fresh;
-    PointCom5At(fresh.DevicePath());
+    ASSERT_TRUE(PointCom5At(fresh.DevicePath()));
     {
         RemotePlayer again(fresh, RemoteModel::Selvo);
         EXPECT_TRUE(ProcessEventsUntil(
@@ -232,7 +217,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndT
 
     // Nothing there at all after the loss: the port is waited for, without
     // a box, and the pane says what is awaited.
-    PointCom5At("/nonexistent/quorin-remote");
+    ASSERT_TRUE(PointCom5At("/nonexistent/quorin-remote"));
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return frame.pane == "Waiting for /nonexistent/quorin-remote: no such device"; }, 60000))
         << frame.pane;
@@ -261,7 +246,7 @@ TEST_F(ViewConnection, ALostRemoteIsNoticedAndAFreshOneReconnectsElseAwaitedAndT
 
     // One press connects again.
     SimRemote last;
-    PointCom5At(last.DevicePath());
+    ASSERT_TRUE(PointCom5At(last.DevicePath()));
     RemotePlayer third(last, RemoteModel::Selvo);
     view.OnFileConnect();
     EXPECT_TRUE(ProcessEventsUntil(
@@ -300,7 +285,7 @@ TEST_F(ViewConnection, AVanishedDeviceIsLostAtOnceAwaitedAndTakenUpAgainWithoutA
     auto remote = std::make_unique<SimRemote>();
     ASSERT_TRUE(remote->Ok());
     ASSERT_EQ(::symlink(remote->DevicePath().c_str(), device.c_str()), 0);
-    PointCom5At(device);
+    ASSERT_TRUE(PointCom5At(device));
     auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo);
     PaneFrame frame;
     ViewServices services;
@@ -347,7 +332,7 @@ TEST_F(ViewConnection, AVanishedDeviceIsLostAtOnceAwaitedAndTakenUpAgainWithoutA
 TEST_F(ViewConnection, AutoSaveRecordsNothingForAPortThatNeverOpened)
 {
     m_app.m_config.autoSave = 1;
-    PointCom5At("/nonexistent/quorin-remote");
+    ASSERT_TRUE(PointCom5At("/nonexistent/quorin-remote"));
     CQuorinView& view = Open(1600, 900);
     const auto boxShown = [&] {
         for (const auto& prompt : m_prompter.Prompts())
@@ -370,7 +355,7 @@ TEST_F(ViewConnection, AutoSaveRecordsNothingForAPortThatNeverOpened)
     EXPECT_TRUE(FilesIn(m_app.EpisodeFolder()).empty());
 
     SimRemote remote;
-    PointCom5At(remote.DevicePath());
+    ASSERT_TRUE(PointCom5At(remote.DevicePath()));
     RemotePlayer player(remote, RemoteModel::Selvo);
     view.OnFileConnect();
     ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && view.IsRecording(); }, 60000));
@@ -390,7 +375,7 @@ TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)
     ViewServices services;
     services.soundPlayer = &sounds;
     auto remote = std::make_unique<SimRemote>();
-    PointCom5At(remote->DevicePath());
+    ASSERT_TRUE(PointCom5At(remote->DevicePath()));
     // The notch set-up needs a retry.
     auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
     CQuorinView& view = Open(1600, 900, Clocked(services));
@@ -419,7 +404,7 @@ TEST_F(ViewConnection, EveryChimeSoundsWholeInTurnAndTheStandingAlarmAfterThem)
     EXPECT_FALSE(view.AlarmTonePlaying());
     const std::size_t lostAt = sounds.Calls().size() - 1;
     remote = std::make_unique<SimRemote>();
-    PointCom5At(remote->DevicePath());
+    ASSERT_TRUE(PointCom5At(remote->DevicePath()));
     player = std::make_unique<RemotePlayer>(*remote, RemoteModel::Selvo, 2);
     ASSERT_TRUE(ProcessEventsUntil([&] { return view.m_connection.connectionStatus == 2 && view.AlarmTonePlaying(); }, 60000));
     setUp();
@@ -452,7 +437,7 @@ TEST_F(ViewConnection, EachConnectionTheUserStartsCountsOneGasProbeUse)
     RemoteReport capnograph;
     capnograph.co2 = 50;
     auto remote = std::make_unique<SimRemote>();
-    PointCom5At(remote->DevicePath());
+    ASSERT_TRUE(PointCom5At(remote->DevicePath()));
     auto player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
     CQuorinView& view = Open(1600, 900, Clocked());
     auto uses = [&] { return LoadRelaxed(m_app.m_config.gasProbeUses); };
@@ -475,7 +460,7 @@ TEST_F(ViewConnection, EachConnectionTheUserStartsCountsOneGasProbeUse)
     remote->HangUp();
     ASSERT_TRUE(LossSeen(view));
     remote = std::make_unique<SimRemote>();
-    PointCom5At(remote->DevicePath());
+    ASSERT_TRUE(PointCom5At(remote->DevicePath()));
     player = std::make_unique<RemotePlayer>(*remote, RemoteModel::TarvikPlus, 1, capnograph);
     ASSERT_TRUE(ProcessEventsUntil(setUp, 60000));
     QCoreApplication::processEvents();  // a count would be queued by now

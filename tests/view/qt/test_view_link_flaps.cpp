@@ -12,7 +12,7 @@
 
 #include "app/MenuCommands.h"
 #include "EventLoopWait.h"
-#include "ViewFixture.h"
+#include "PortMappedView.h"
 #include "app/SettingsNames.h"
 #include "link/EcgChain.h"
 #include "link/PacketStateMachine.h"
@@ -144,21 +144,14 @@ private:
     std::thread m_thread;
 };
 
-class ViewLinkFlaps : public QuorinViewTest {
+class ViewLinkFlaps : public PortMappedViewTest {
 protected:
     void SetUp() override
     {
-        QuorinViewTest::SetUp();
-        ResetEcgChainState();
-        CPacketStateMachine::DestroyInstance();
-        m_app.SetRegistryKey(m_keys, kCompanyKey);
-        m_app.m_config.portNum = 5;
-        m_app.m_config.notch = 1;
+        PortMappedViewTest::SetUp();
         m_app.m_config.autoSave = 0;
-        m_app.m_factoryConfig.hrFromSpO2 = 0;
     }
 
-    CMemorySettingsKeys m_keys;
     // Added to the view's clock: a jump makes the link look silent for
     // longer than the loss time-out at the connection's next look.
     std::atomic<uint32_t> m_skew{0};
@@ -173,8 +166,7 @@ TEST_F(ViewLinkFlaps, EveryReturnResumesTheRecordingAndNoEpisodeIsLost)
     constexpr int kConnectGuardMs = 60000;
     SimRemote remote;
     ASSERT_TRUE(remote.Ok());
-    ASSERT_TRUE(
-        m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kPortMapSection, "COM5", remote.DevicePath()));
+    ASSERT_TRUE(PointCom5At(remote.DevicePath()));
     FlappingSelvo selvo(remote);
     auto disk = std::make_shared<FakeDisk>();
     ViewServices services;

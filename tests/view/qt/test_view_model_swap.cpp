@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "EventLoopWait.h"
-#include "ViewFixture.h"
+#include "PortMappedView.h"
 #include "app/MenuCommands.h"
 #include "app/NorqEventLogger.h"
 #include "app/SettingsNames.h"
@@ -93,18 +93,12 @@ public:
     std::vector<std::string> messages;
 };
 
-class ViewModelSwap : public QuorinViewTest {
+class ViewModelSwap : public PortMappedViewTest {
 protected:
     void SetUp() override
     {
-        QuorinViewTest::SetUp();
-        ResetEcgChainState();
-        CPacketStateMachine::DestroyInstance();
-        m_app.SetRegistryKey(m_keys, kCompanyKey);
-        m_app.m_config.portNum = 5;
-        m_app.m_config.notch = 1;
+        PortMappedViewTest::SetUp();
         m_app.m_config.autoSave = 0;
-        m_app.m_factoryConfig.hrFromSpO2 = 0;
     }
 
     std::string LogText()
@@ -118,7 +112,6 @@ protected:
         return text.str();
     }
 
-    CMemorySettingsKeys m_keys;
     std::atomic<uint32_t> m_skew{0};
 };
 
@@ -180,8 +173,7 @@ TEST_F(ViewModelSwap, AnotherModelAnsweringIsSaidAndRecordedInItsOwnEpisode)
     constexpr int kGuardMs = 60000;
     SimRemote remote;
     ASSERT_TRUE(remote.Ok());
-    ASSERT_TRUE(
-        m_keys.Key(SettingsScope::User, kProgramKey)->WriteProfileString(kPortMapSection, "COM5", remote.DevicePath()));
+    ASSERT_TRUE(PointCom5At(remote.DevicePath()));
     SwappedRemote player(remote, RemoteModel::Selvo);
     auto disk = std::make_shared<FakeDisk>();
     StatusFrame frame;
